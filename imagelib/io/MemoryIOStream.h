@@ -18,7 +18,7 @@ class MemoryIOStream : public IOStream {
 
     // The current bytes and their count (the written data of a growable stream).
     const uint8_t* getData() const { return data; }
-    uint32_t getSize() const { return size; }
+    uint32_t getSize() const { return dataSize; }
     bool isGrowable() const { return growable; }
 
   protected:
@@ -35,7 +35,7 @@ class MemoryIOStream : public IOStream {
 
   private:
     uint8_t* data;                 // the current bytes (storage's for a growable stream)
-    uint32_t size;                 // valid bytes at data
+    uint32_t dataSize;             // the size: valid bytes at data (named apart from size())
     std::vector<uint8_t> storage;  // owned bytes of a growable stream
     uint32_t position;
     bool growable;
