@@ -88,7 +88,8 @@ bool JNI_OutputStream::Flush() {
 }
 
 bool JNI_OutputStream::Close() {
-    if (m_javaStream == nullptr) return true;
+    // Without a Java stream, bytes still buffered can never be sent.
+    if (m_javaStream == nullptr) return m_nBufferCount == 0;
     if (!Flush()) return false;
     if (m_closeMethod != nullptr) {
         m_env->CallBooleanMethod(m_javaStream, m_closeMethod);

@@ -30,7 +30,8 @@ class JNI_OutputStream : public IOutputStream {
     bool Flush() override;
     // Flushes, then calls the Java close and releases the stream. A failed
     // flush answers false and keeps the stream; otherwise the answer is true,
-    // whatever the Java close did. Closing a closed stream answers true.
+    // whatever the Java close did. Closing a closed stream answers true,
+    // unless bytes were written after the close (they cannot be sent).
     bool Close() override;
 
   private:
