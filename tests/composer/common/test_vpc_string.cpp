@@ -30,7 +30,8 @@ TEST(VPCStringTest, ConstructionAndAssignment) {
     b = "A4";
     EXPECT_STREQ("A4", b.GetString());
     EXPECT_EQ(2u, b.GetLength());
-    b = b;  // self-assignment keeps the content
+    VPC_String& same = b;
+    b = same;  // self-assignment keeps the content
     b = b.GetString();
     EXPECT_STREQ("A4", b.GetString());
     b.SetString(b.GetString() + 1);  // a tail of the own buffer

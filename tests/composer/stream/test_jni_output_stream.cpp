@@ -1,6 +1,9 @@
 // JNI_OutputStream against a real VM and the app's recording Java stream.
 #include <gtest/gtest.h>
 
+#include <cstdio>
+#include <fstream>
+#include <iterator>
 #include <memory>
 #include <string>
 #include <vector>
@@ -184,6 +187,32 @@ TEST_F(JniOutputStreamTest, DestroyingADataStreamClosesAndSendsTheLastBuffer) {
     }
     EXPECT_EQ((std::vector<unsigned char>{'@', 'P', 'J', 'L', 1, 2, 3, 4}), CallByteArray(java, "bytes"));
     EXPECT_EQ(1, GetInt(java, "closeCalls"));
+}
+
+TEST_F(JniOutputStreamTest, AFileBackedJavaStreamReceivesEveryByte) {
+    char dir[] = "/tmp/vpc_jni_stream_XXXXXX";
+    ASSERT_NE(nullptr, mkdtemp(dir));
+    const std::string path = std::string(dir) + "/job.prn";
+    jclass cls = env->FindClass("com/vlm/print/lumeryx/io/FileVPSOutputStream");
+    ASSERT_NE(nullptr, cls);
+    jmethodID ctor = env->GetMethodID(cls, "<init>", "(Ljava/lang/String;)V");
+    jstring jpath = env->NewStringUTF(path.c_str());
+    jobject file = env->NewObject(cls, ctor, jpath);
+    ASSERT_NE(nullptr, file);
+    std::vector<unsigned char> data = Pattern(3000);
+    {
+        JNI_OutputStream out(env, file);
+        ASSERT_TRUE(out.Open());
+        EXPECT_TRUE(out.IsConnect());
+        EXPECT_TRUE(out.Write(data.data(), data.size()));
+        EXPECT_TRUE(out.Close());
+    }
+    std::ifstream in(path, std::ios::binary);
+    std::vector<unsigned char> written((std::istreambuf_iterator<char>(in)),
+                                       std::istreambuf_iterator<char>());
+    EXPECT_EQ(data, written);
+    std::remove(path.c_str());
+    std::remove(dir);
 }
 
 }  // namespace
