@@ -15,7 +15,7 @@
 #include <vector>
 
 #ifndef VPC_APP_JAR
-#error "VPC_APP_JAR (the app stand-in jar) must be defined for JVM tests"
+#error "VPC_APP_JAR is not defined: re-run CMake so that tests/composer/CMakeLists.txt sees this include"
 #endif
 
 namespace vpc_test {
