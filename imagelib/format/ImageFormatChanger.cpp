@@ -28,7 +28,9 @@ unsigned short ImageFormatChanger::doAlphaBlend(unsigned short value, unsigned s
     return static_cast<unsigned short>((uint32_t{value} * a + (65535u - a) * background + 32767u) / 65535u);
 }
 
-namespace {
+// Named (not anonymous) so that the unused channel positions of a layout are
+// not flagged as unused internal constants.
+namespace changer_detail {
 
 // Channel positions of each colour space. `colour` spaces have r, g, b;
 // the others one gray (or index) sample y.
@@ -103,6 +105,13 @@ struct Sample<16> {
                                                 static_cast<unsigned short>(65535));
     }
 };
+
+}  // namespace changer_detail
+
+namespace {
+
+using changer_detail::Layout;
+using changer_detail::Sample;
 
 template <uint32_t From, uint32_t To>
 inline uint32_t Depth(uint32_t v) {

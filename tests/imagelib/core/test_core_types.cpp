@@ -125,7 +125,8 @@ TEST(SharedPtr, LastCopyDeletesOnceThroughTheConcreteType) {
             EXPECT_EQ(base.useCount(), 2);
         }
         EXPECT_EQ(deaths, 0);
-        base = base;  // self-assignment keeps the object
+        SharedPtr<Base>& alias = base;
+        base = alias;  // self-assignment keeps the object
         EXPECT_EQ(deaths, 0);
         EXPECT_TRUE(static_cast<bool>(base));
         SharedPtr<Base> copy(base);
