@@ -37,6 +37,8 @@ class ImageDecoder {
     };
 
     ImageDecoder();
+    // A derived decoder's destructor calls finish(), so that its handles are
+    // released through its own doFinish.
     virtual ~ImageDecoder();
 
     // Reads the image description (state 0 only). A decoder that cannot

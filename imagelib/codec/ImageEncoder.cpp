@@ -20,7 +20,9 @@ bool ImageEncoder::canConfigure() const {
 bool ImageEncoder::convertible(const PixelFormat& dest) const {
     // The format changer makes BW only from BW; the encoders that write BW
     // from gray or colour rows binarise them with their own error diffusion.
-    if (dest.colorSpace == ColorSpaceBW) return true;
+    // Before a source is known there is nothing to judge; setSourceImageInfo
+    // replaces the destination with its own suggestion anyway.
+    if (dest.colorSpace == ColorSpaceBW || sourceInfo.colorSpace == ColorSpaceUnknown) return true;
     return ImageFormatChanger(sourceInfo, ImageFormat(dest, 1)).hasKernel();
 }
 

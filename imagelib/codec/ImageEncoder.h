@@ -30,6 +30,7 @@ class ImageEncoder {
     typedef std::set<PixelFormat> PixelFormatSet;
 
     explicit ImageEncoder(bool multiPage);
+    // A derived encoder's destructor finishes it (callFinish) as its Part says.
     virtual ~ImageEncoder();
 
     // State 0, or state 1 of a multi-page encoder, and a known colour space

@@ -48,7 +48,8 @@ const ImageInfo kRGB(ImageFormat(ColorSpaceRGBA, 8, 1), 5, 2, 200, 100);
 
 TEST(ImageEncoderBase, SourceAndDestinationFormats) {
     ScriptedEncoder e(false);
-    EXPECT_EQ(e.setSourceImageInfo(ImageInfo()), StatusMisuse);  // unknown colour space
+    EXPECT_EQ(e.setSourceImageInfo(ImageInfo()), StatusMisuse);      // unknown colour space
+    EXPECT_EQ(e.setDestPixelFormat({ColorSpaceGray, 8}), StatusOk);  // before a source: the set decides
     e.accept = false;
     EXPECT_EQ(e.setSourceImageInfo(kRGB), StatusNotSupported);
     e.accept = true;

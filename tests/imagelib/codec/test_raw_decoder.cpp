@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "imagelib/codec/RawDecoder.h"
+#include "imagelib/core/Log.h"
 #include "imagelib/io/MemoryIOStream.h"
 
 using namespace LumImgLib;
@@ -109,12 +110,17 @@ TEST(RawDecoder, StreamFailures) {
     EXPECT_EQ(d.readScanlines(out.data(), 2, 0, 16, n), StatusBadFormat);
     EXPECT_EQ(d.getState(), ImageDecoder::StateFinished);
 
-    // A stream that cannot seek to its start: I/O error at the start.
+    // A stream that cannot seek to its start: I/O error at the start, logged.
+    testing::internal::CaptureStderr();
+    Init("", true);
     Raw unseekable(16, false);
     RawDecoder u(unseekable.stream, ImageInfo(ImageFormat(ColorSpaceGray, 8, 1), 4, 4));
     ASSERT_EQ(u.init(), StatusOk);
     EXPECT_EQ(u.startReadScanlines(), StatusIOError);
     EXPECT_EQ(u.getState(), ImageDecoder::StateFinished);
+    Deinit();
+    EXPECT_NE(testing::internal::GetCapturedStderr().find("[DEBUG] seekToStart: Seek failed\n"),
+              std::string::npos);
 
     // Formats the changer cannot read, and rows past 32 bits, are refused at init.
     Raw any(16);
