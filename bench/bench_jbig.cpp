@@ -1,10 +1,13 @@
 // JBIG band encoding: our T.82 encoder against jbigkit's jbg_enc_* on the
-// same 600-dpi bands (4960 x 128 pixels, 1 bit), one image per band as the
-// VPL 3 filter makes them, with the composers' options (0x148 and 0x140).
+// same 600-dpi bands (4960 x 128 pixels, 1 bit: halftoned photos and text),
+// one image per band as the VPL 3 filter makes them, with the composers'
+// options (0x148 and 0x140).
 // Throughput is in input bytes per second; the counters "out_bytes" give the
 // coded size of one band, so both encoders' output can be compared.
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
+#include <cmath>
 #include <cstdint>
 #include <vector>
 
@@ -19,10 +22,36 @@ using jbigwitness::Image;
 constexpr uint32_t kWidth = 4960;
 constexpr uint32_t kLines = 128;
 
+// A photo screened by error diffusion (Floyd-Steinberg): far less regular
+// than an ordered dither, the hardest kind of band for the coder.
+Image diffusedPhoto(uint32_t w, uint32_t h) {
+    Image img = jbigwitness::blankImage(w, h);
+    std::vector<float> cur(w + 2, 0.f), next(w + 2, 0.f);
+    jbigwitness::Rng rng(3);
+    for (uint32_t y = 0; y < h; ++y) {
+        for (uint32_t x = 0; x < w; ++x) {
+            const float tone = 0.5f + 0.35f * std::sin(x * 0.004f + y * 0.01f) * std::cos(x * 0.0013f) +
+                               static_cast<float>(rng.next() % 100) / 2000.f;
+            const float v = tone + cur[x + 1];
+            const float out = v > 0.5f ? 1.f : 0.f;
+            if (out > 0.f) jbigwitness::setBlack(img, x, y);
+            const float err = v - out;
+            cur[x + 2] += err * 7 / 16;
+            next[x] += err * 3 / 16;
+            next[x + 1] += err * 5 / 16;
+            next[x + 2] += err * 1 / 16;
+        }
+        cur.swap(next);
+        std::fill(next.begin(), next.end(), 0.f);
+    }
+    return img;
+}
+
 const Image& band(int kind) {
     static const Image photo = jbigwitness::halftoneImage(kWidth, kLines, 11);
     static const Image text = jbigwitness::textImage(kWidth, kLines, 5);
-    return kind == 0 ? photo : text;
+    static const Image diffused = diffusedPhoto(kWidth, kLines);
+    return kind == 0 ? photo : kind == 1 ? text : diffused;
 }
 
 struct Sink {
@@ -68,10 +97,11 @@ void BM_Jbigkit(benchmark::State& state) {
     state.counters["out_bytes"] = static_cast<double>(out.size());
 }
 
-// Arguments: band kind (0 halftoned photo, 1 text), options.
+// Arguments: band kind (0 ordered-dither photo, 1 text, 2 error-diffused
+// photo), options.
 void bandArgs(benchmark::internal::Benchmark* b) {
-    b->ArgNames({"photo0_text1", "options"});
-    for (int kind : {0, 1})
+    b->ArgNames({"band", "options"});
+    for (int kind : {0, 1, 2})
         for (int options : {0x148, 0x140}) b->Args({kind, options});
 }
 

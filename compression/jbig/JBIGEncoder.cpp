@@ -241,6 +241,11 @@ void JBIG_FreeEncoder(tJBIG_EncStateRec* state) {
         loadBackgroundLine(state);
         codeLine(state);
     }
+    JBIG_AbandonEncoder(state);
+}
+
+void JBIG_AbandonEncoder(tJBIG_EncStateRec* state) {
+    if (state == nullptr) return;
     std::free(state->lineBuffer);
     std::free(state->coders);
     state->lineBuffer = state->curLine = state->prevLine = state->prev2Line = nullptr;

@@ -100,6 +100,10 @@ uint32_t JBIG_EncodeScanlines(tJBIG_EncStateRec* state, const unsigned char* row
 // already freed state.
 void JBIG_FreeEncoder(tJBIG_EncStateRec* state);
 
+// Releases the buffers of an image that will not be completed (a page that
+// was abandoned), writing nothing more. Safe on a zeroed or freed state.
+void JBIG_AbandonEncoder(tJBIG_EncStateRec* state);
+
 // Framing (T.82 6.2 and 6.2.6): the BIH, the end-of-stripe marker of `kind`
 // (0 SDNORM, 1 SDRST) and the ATMOVE floating marker segment.
 void WriteBIH(const tJBIG_EncStateRec* state);
