@@ -1,0 +1,44 @@
+#include "composer/pagedata/FileImageData.h"
+
+#include <new>
+
+namespace VelmoraPDLComposer {
+namespace PageData {
+
+using Common::Util::VPC_String;
+
+FileImageData::FileImageData(const VPC_String& path, Enum_ImageRotateMode rotateMode)
+    : ImageData(IMAGEDATA_TYPE_FILE, rotateMode), m_strFileFullPath(path), m_nPageNumber(0) {}
+
+FileImageData::FileImageData(const VPC_String& path, const VPC_AREA& rotatedCropArea,
+                             Enum_ImageRotateMode rotateMode)
+    : ImageData(IMAGEDATA_TYPE_FILE, rotatedCropArea, rotateMode),
+      m_strFileFullPath(path),
+      m_nPageNumber(0) {}
+
+FileImageData* FileImageData::CopyAlloc() const {
+    return new (std::nothrow) FileImageData(*this);
+}
+void FileImageData::ReleaseAlloc() {
+    delete this;
+}
+
+VPC_String FileImageData::GetIDString() const {
+    return m_strFileFullPath;
+}
+
+bool FileImageData::GetImageInfo(uint32_t& /*width*/, uint32_t& /*height*/,
+                                 uint32_t& /*bitsPerPixel*/) const {
+    // The file's description comes from the image controller, which opens a
+    // short-lived reader for it; until that is wired in, it is not known.
+    return false;
+}
+
+int32_t FileImageData::getNumberOfPages() const {
+    // Likewise asked of the image controller; until then a file counts as
+    // one page.
+    return 1;
+}
+
+}  // namespace PageData
+}  // namespace VelmoraPDLComposer
