@@ -91,24 +91,24 @@ int CCTSDecoder::StartCTSService(const char* ctsPath, const char* ucsPath, const
     return 1;
 }
 
-int CCTSDecoder::CreateCTSEntry(FILE* file) {
+bool CCTSDecoder::CreateFileEntry(TCTSTableFile* target, FILE* file, bool ucs) {
     uint64_t length = 0;
     TCTSTableFile entry;
-    if (!FileSize(file, &length) || !CreateEntry(&entry, file, nullptr, length, false)) return 0;
-    ReleaseCTSEntry();
-    m_CTS = entry;
-    m_CTS.pFile = file;
+    if (!FileSize(file, &length) || !CreateEntry(&entry, file, nullptr, length, ucs)) return false;
+    ReleaseEntry(target);
+    *target = entry;
+    target->pFile = file;
+    return true;
+}
+
+int CCTSDecoder::CreateCTSEntry(FILE* file) {
+    if (!CreateFileEntry(&m_CTS, file, false)) return 0;
+    m_pImage = nullptr;
     return 1;
 }
 
 int CCTSDecoder::CreateUCSEntry(FILE* file) {
-    uint64_t length = 0;
-    TCTSTableFile entry;
-    if (!FileSize(file, &length) || !CreateEntry(&entry, file, nullptr, length, true)) return 0;
-    ReleaseUCSEntry();
-    m_UCS = entry;
-    m_UCS.pFile = file;
-    return 1;
+    return CreateFileEntry(&m_UCS, file, true) ? 1 : 0;
 }
 
 int CCTSDecoder::CreateCTSBufferEntry(const unsigned char* image) {

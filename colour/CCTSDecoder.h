@@ -91,6 +91,9 @@ class CCTSDecoder {
     int CreateCTSEntry(FILE* file);
     int CreateUCSEntry(FILE* file);
     int CreateCTSBufferEntry(const unsigned char* image);
+    // Reads the header and tag list of an open file into `target`, which
+    // then owns the file; on failure `target` is left as it was.
+    bool CreateFileEntry(TCTSTableFile* target, FILE* file, bool ucs);
     // Reads and checks the header and the tag list of `entry`, whose bytes
     // come from `file` or, without one, from `image`; `length` is the size of
     // the source. `ucs` asks for the UCS file kind.
