@@ -46,11 +46,15 @@ void iFindXFXOffs(const unsigned char* data, size_t rowLength, size_t rowCount, 
         // A step of 0 would never leave the first sample (a single line of
         // a little over 1024 bytes gives one); sample every byte then.
         const size_t step = std::max<size_t>((total - kFBBMaxDistance) / sampleIntervals(rowCount), 1);
+        // Counted over the window in memory order (window[t] lies at
+        // distance 1024 - t), which the compiler turns into vector compares.
+        uint32_t windowHits[kFBBMaxDistance] = {};
         for (size_t s = kFBBMaxDistance; s < total; s += step) {
             const unsigned char v = data[s];
-            const unsigned char* back = data + s - 1;  // back[-i] is the byte at distance i + 1
-            for (size_t i = 0; i < kFBBMaxDistance; ++i) hits[i] += (back[-static_cast<ptrdiff_t>(i)] == v);
+            const unsigned char* window = data + s - kFBBMaxDistance;
+            for (size_t t = 0; t < kFBBMaxDistance; ++t) windowHits[t] += (window[t] == v);
         }
+        for (size_t i = 0; i < kFBBMaxDistance; ++i) hits[i] = windowHits[kFBBMaxDistance - 1 - i];
     }
 
     // Exchange selection of the 64 largest counts. A later pair replaces the

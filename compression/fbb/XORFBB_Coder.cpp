@@ -76,14 +76,23 @@ int iCSTFBB_WriteBiLLine(unsigned char* stream, const unsigned char* data, size_
         if (left >= kFBBMinMatch) {
             const size_t maxLen = std::min(left, kFBBMaxMatch);
             const unsigned char* cur = data + p;
+            // Only matches of 3 bytes or more count: a shorter one can never
+            // end the search (every threshold is 3 or more), never be taken,
+            // and never hide a longer one, so candidates are first compared
+            // three bytes at once.
+            const unsigned c0 = cur[0], c1 = cur[1], c2 = cur[2];
             size_t best = 0;
             size_t bestEntry = 0;
             for (size_t j = 0; j < kFBBDistances; ++j) {
                 const size_t d = dist[j];
                 if (d > p) continue;
                 const unsigned char* ref = cur - d;
-                if (*ref != *cur) continue;
-                const size_t k = 1 + ByteRuns::matchingPrefix(ref + 1, cur + 1, maxLen - 1);
+                // One branch for all three bytes: which candidates match is
+                // data-dependent, and a branch per byte mispredicts often.
+                if (((ref[0] ^ c0) | (ref[1] ^ c1) | (ref[2] ^ c2)) != 0) continue;
+                const size_t k =
+                    kFBBMinMatch +
+                    ByteRuns::matchingPrefix(ref + kFBBMinMatch, cur + kFBBMinMatch, maxLen - kFBBMinMatch);
                 if (k > best) {
                     best = k;
                     bestEntry = j;
