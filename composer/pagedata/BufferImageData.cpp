@@ -11,19 +11,15 @@ uint32_t BufferImageData::m_nBufferImageNo = 0;
 
 BufferImageData::BufferImageData(const unsigned char* pixels, uint32_t size, uint32_t width, uint32_t height,
                                  ColorSpace colorSpace, Enum_ImageRotateMode rotateMode)
-    : ImageData(IMAGEDATA_TYPE_BUFFER, rotateMode),
-      m_pPixels(pixels),
-      m_nSize(size),
-      m_nWidth(width),
-      m_nHeight(height),
-      m_nColorSpace(colorSpace),
-      m_nBitCount(0) {
-    setBitCount();
-    ++m_nBufferImageNo;
-}
+    : BufferImageData(pixels, size, width, height, colorSpace, nullptr, rotateMode) {}
 
 BufferImageData::BufferImageData(const unsigned char* pixels, uint32_t size, uint32_t width, uint32_t height,
                                  ColorSpace colorSpace, const VPC_AREA& rotatedCropArea,
+                                 Enum_ImageRotateMode rotateMode)
+    : BufferImageData(pixels, size, width, height, colorSpace, &rotatedCropArea, rotateMode) {}
+
+BufferImageData::BufferImageData(const unsigned char* pixels, uint32_t size, uint32_t width, uint32_t height,
+                                 ColorSpace colorSpace, const VPC_AREA* rotatedCropArea,
                                  Enum_ImageRotateMode rotateMode)
     : ImageData(IMAGEDATA_TYPE_BUFFER, rotatedCropArea, rotateMode),
       m_pPixels(pixels),

@@ -63,6 +63,10 @@ class BufferImageData : public ImageData {
     void setBitCount();
 
   private:
+    // Both public constructors: cropped to `rotatedCropArea` unless it is null.
+    BufferImageData(const unsigned char* pixels, uint32_t size, uint32_t width, uint32_t height,
+                    ColorSpace colorSpace, const VPC_AREA* rotatedCropArea, Enum_ImageRotateMode rotateMode);
+
     const unsigned char* m_pPixels;  // the caller's rows, not owned
     uint32_t m_nSize;                // bytes at m_pPixels
     uint32_t m_nWidth;

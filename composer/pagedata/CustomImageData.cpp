@@ -8,7 +8,7 @@ namespace PageData {
 using Common::Util::VPC_String;
 
 CustomImageData::CustomImageData(IImageDataController* controller, uint32_t pageNumber)
-    : ImageData(IMAGEDATA_TYPE_CUSTOM, IMAGE_ROTATE_0),
+    : ImageData(IMAGEDATA_TYPE_CUSTOM, nullptr, IMAGE_ROTATE_0),
       m_pController(controller),
       m_nPageNumber(pageNumber) {}
 

@@ -8,11 +8,11 @@ namespace PageData {
 using Common::Util::VPC_String;
 
 FileImageData::FileImageData(const VPC_String& path, Enum_ImageRotateMode rotateMode)
-    : ImageData(IMAGEDATA_TYPE_FILE, rotateMode), m_strFileFullPath(path), m_nPageNumber(0) {}
+    : ImageData(IMAGEDATA_TYPE_FILE, nullptr, rotateMode), m_strFileFullPath(path), m_nPageNumber(0) {}
 
 FileImageData::FileImageData(const VPC_String& path, const VPC_AREA& rotatedCropArea,
                              Enum_ImageRotateMode rotateMode)
-    : ImageData(IMAGEDATA_TYPE_FILE, rotatedCropArea, rotateMode),
+    : ImageData(IMAGEDATA_TYPE_FILE, &rotatedCropArea, rotateMode),
       m_strFileFullPath(path),
       m_nPageNumber(0) {}
 

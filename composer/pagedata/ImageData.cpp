@@ -14,24 +14,15 @@ int32_t Difference32(int32_t a, int32_t b, int32_t c) {
 
 }  // namespace
 
-ImageData::ImageData(Enum_ImageDataType type, Enum_ImageRotateMode rotateMode)
-    : IPageData(PAGEDATA_TYPE_IMAGE),
-      m_nImageDataType(type),
-      m_pPrintLayoutInfo(nullptr),
-      m_nCropping(0),
-      m_nRotateMode(rotateMode),
-      m_nOutputMode(1),
-      m_rotatedCropArea{0, 0, 0, 0} {}
-
-ImageData::ImageData(Enum_ImageDataType type, const VPC_AREA& rotatedCropArea,
+ImageData::ImageData(Enum_ImageDataType type, const VPC_AREA* rotatedCropArea,
                      Enum_ImageRotateMode rotateMode)
     : IPageData(PAGEDATA_TYPE_IMAGE),
       m_nImageDataType(type),
       m_pPrintLayoutInfo(nullptr),
-      m_nCropping(1),
+      m_nCropping(rotatedCropArea != nullptr ? 1 : 0),
       m_nRotateMode(rotateMode),
       m_nOutputMode(1),
-      m_rotatedCropArea(rotatedCropArea) {}
+      m_rotatedCropArea(rotatedCropArea != nullptr ? *rotatedCropArea : VPC_AREA{0, 0, 0, 0}) {}
 
 ImageData::ImageData(const ImageData& other)
     : IPageData(other),

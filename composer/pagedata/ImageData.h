@@ -72,10 +72,8 @@ class ImageData : public IPageData {
     VPC_AREA GetPreRotateCropArea() const;
 
   protected:
-    // Without cropping.
-    ImageData(Enum_ImageDataType type, Enum_ImageRotateMode rotateMode);
-    // Cropped to `rotatedCropArea`.
-    ImageData(Enum_ImageDataType type, const VPC_AREA& rotatedCropArea, Enum_ImageRotateMode rotateMode);
+    // Cropped to `rotatedCropArea`, or not cropped when it is null.
+    ImageData(Enum_ImageDataType type, const VPC_AREA* rotatedCropArea, Enum_ImageRotateMode rotateMode);
     // Every field, with a copy of the layout of its own.
     ImageData(const ImageData& other);
 
