@@ -15,7 +15,7 @@
 
 namespace {
 
-constexpr long kMaxLength = 1L << 60;
+constexpr int64_t kMaxLength = int64_t{1} << 60;
 
 // Appends the record that decodes to the zero bytes which bring a length
 // of `length` up to the next multiple of 4.

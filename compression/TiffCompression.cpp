@@ -14,7 +14,7 @@
 
 namespace {
 
-constexpr long kMaxLength = 1L << 60;
+constexpr int64_t kMaxLength = int64_t{1} << 60;
 
 // First position q in [p, end - 2) with q[0] == q[1] == q[2], or end.
 const uint8_t* findTriple(const uint8_t* p, const uint8_t* end) {
