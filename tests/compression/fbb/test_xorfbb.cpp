@@ -10,17 +10,13 @@
 #include "compression/fbb/BandBlock.h"
 #include "compression/fbb/XORFBB.h"
 #include "compression/fbb/XORFBB_Search.h"
-#include "tests/compression/BandPlaneSamples.h"
+#include "tests/compression/BandCodecTesting.h"
 
 namespace {
 
 using band_samples::Bytes;
-
-struct Shape {
-    int rowBytes;
-    int lines;
-    size_t size() const { return static_cast<size_t>(rowBytes) * static_cast<size_t>(lines); }
-};
+using band_testing::appendU32LE;
+using band_testing::Shape;
 
 // Codes `band` into a buffer of exactly n + 1024 bytes (the framework's
 // size), so an encoder writing past it shows under the sanitizers.
@@ -53,10 +49,6 @@ int decodeResult(const Bytes& block, Shape s) {
                               pool.empty() ? nullptr : pool.data());
 }
 
-void putU32(Bytes& b, uint32_t v) {
-    for (int i = 0; i < 4; ++i) b.push_back(static_cast<unsigned char>(v >> (8 * i)));
-}
-
 // A line repeating a pattern of `period` distinct bytes.
 Bytes periodic(size_t n, unsigned period) {
     Bytes b(n);
@@ -84,9 +76,9 @@ TEST(XorFbb, ZeroBandIsLongReferencesAtDistanceOne) {
     for (const Shape s : shapes) {
         const size_t n = s.size();
         Bytes expected;
-        putU32(expected, kXORFBBMagic);
+        appendU32LE(expected, kXORFBBMagic);
         const size_t leading = std::min<size_t>(64, n);
-        putU32(expected, static_cast<uint32_t>(leading));
+        appendU32LE(expected, static_cast<uint32_t>(leading));
         for (uint16_t d = 1; d <= 64; ++d) {
             expected.push_back(static_cast<unsigned char>(d));
             expected.push_back(0);
@@ -177,33 +169,12 @@ Bytes mixed(size_t n, uint32_t seed) {
 }
 
 TEST(XorFbb, RoundTripsAtEveryLevel) {
-    struct Input {
-        const char* name;
-        Shape shape;
-        Bytes band;
-    };
-    const Shape band600{620, 128};
-    std::vector<Input> inputs = {
-        {"random", band600, band_samples::randomBytes(band600.size(), 2)},
-        {"halftone", band600, band_samples::halftonedPhoto(620, 128)},
-        {"text", band600, band_samples::textLike(620, 128)},
-        {"zeros", band600, band_samples::filled(band600.size(), 0x00)},
-        {"ones", band600, band_samples::filled(band600.size(), 0xFF)},
-        {"mixed", band600, mixed(band600.size(), 3)},
-        {"mixed-tall", {37, 300}, mixed(37 * 300, 4)},
-    };
-    for (int n = 0; n <= 16; ++n) {
-        inputs.push_back({"tiny-line", {n, 1}, band_samples::randomBytes(static_cast<size_t>(n), n)});
-        inputs.push_back({"tiny-zero", {1, n}, Bytes(static_cast<size_t>(n), 0)});
-    }
-    inputs.push_back({"tiny-2d", {4, 4}, periodic(16, 3)});
-    const Shape around1024[] = {{1023, 1}, {1024, 1}, {1025, 1}, {1100, 1}, {32, 32}, {33, 31}, {205, 5}};
-    for (const Shape s : around1024) {
+    std::vector<band_testing::NamedBand> inputs = band_testing::roundTripBands();
+    inputs.push_back({"mixed", {620, 128}, mixed(620 * 128, 3)});
+    inputs.push_back({"mixed tall", {37, 300}, mixed(37 * 300, 4)});
+    inputs.push_back({"tiny periodic", {4, 4}, periodic(16, 3)});
+    for (const Shape s : {Shape{1023, 1}, Shape{1025, 1}, Shape{1100, 1}, Shape{33, 31}})
         inputs.push_back({"periodic", s, periodic(s.size(), 9)});
-        inputs.push_back(
-            {"halftone", s,
-             band_samples::halftonedPhoto(static_cast<size_t>(s.rowBytes), static_cast<size_t>(s.lines))});
-    }
     for (const auto& in : inputs) {
         for (int level : {0, 10, 50, 100}) {
             for (bool usePool : {true, false}) {
@@ -334,8 +305,8 @@ TEST(XorFbb, RejectsBadArguments) {
 // Hand-made blocks: header R, a table entry and one token.
 Bytes craft(uint32_t leading, uint16_t d0, std::initializer_list<unsigned char> tail) {
     Bytes b;
-    putU32(b, kXORFBBMagic);
-    putU32(b, leading);
+    appendU32LE(b, kXORFBBMagic);
+    appendU32LE(b, leading);
     for (int j = 0; j < 64; ++j) {
         const uint16_t d = j == 0 ? d0 : 1;
         b.push_back(static_cast<unsigned char>(d));
@@ -386,17 +357,7 @@ TEST(XorFbb, DecoderSurvivesCutAndFlippedBlocks) {
     const Bytes band = band_samples::halftonedPhoto(62, 40);
     const Bytes block = encode(band, s, 50, true);
     ASSERT_NE(xorBandGetU32(block.data() + 4), 0xFFFFFFFFu);
-    for (size_t cut = 0; cut < block.size(); ++cut) {
-        const Bytes prefix(block.begin(), block.begin() + static_cast<long>(cut));
-        ASSERT_LT(decodeResult(prefix, s), 0) << "cut at " << cut;
-    }
-    std::mt19937 rng(9);
-    for (int round = 0; round < 3000; ++round) {
-        Bytes damaged = block;
-        damaged[8 + rng() % (damaged.size() - 8)] ^= static_cast<unsigned char>(1 + rng() % 255);
-        const int result = decodeResult(damaged, s);
-        ASSERT_LE(result, static_cast<int>(damaged.size()));
-    }
+    band_testing::expectDamageIsCaught(block, [&](const Bytes& b) { return decodeResult(b, s); });
 }
 
 }  // namespace

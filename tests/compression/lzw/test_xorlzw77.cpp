@@ -9,17 +9,13 @@
 
 #include "compression/fbb/BandBlock.h"
 #include "compression/lzw/XORLZW77.h"
-#include "tests/compression/BandPlaneSamples.h"
+#include "tests/compression/BandCodecTesting.h"
 
 namespace {
 
 using band_samples::Bytes;
-
-struct Shape {
-    int rowBytes;
-    int lines;
-    size_t size() const { return static_cast<size_t>(rowBytes) * static_cast<size_t>(lines); }
-};
+using band_testing::appendU32LE;
+using band_testing::Shape;
 
 Bytes encode(const Bytes& band, Shape s, int transpose) {
     Bytes dst(s.size() + 1024);
@@ -72,10 +68,6 @@ Bytes pack(const std::vector<unsigned>& codes) {
     return out;
 }
 
-void putU32(Bytes& b, uint32_t v) {
-    for (int i = 0; i < 4; ++i) b.push_back(static_cast<unsigned char>(v >> (8 * i)));
-}
-
 // The block the format asks for, built from the plain coder.
 Bytes referenceBlock(const Bytes& band, Shape s, int transpose) {
     const bool transposed = transpose != 0 && s.rowBytes > 1 && s.lines > 1;
@@ -86,17 +78,17 @@ Bytes referenceBlock(const Bytes& band, Shape s, int transpose) {
                 data[size_t(x) * s.lines + y] = band[size_t(y) * s.rowBytes + x];
     const std::vector<unsigned> codes = referenceCodes(data);
     Bytes block;
-    putU32(block, transposed ? kXORLZW77MagicTransposed : kXORLZW77MagicRows);
+    appendU32LE(block, transposed ? kXORLZW77MagicTransposed : kXORLZW77MagicRows);
     // Only the codes before the last are held against three quarters of n,
     // each time counting the bytes completed so far.
     const size_t before = codes.empty() ? 0 : codes.size() - 1;
     if ((3 * before) / 2 > (3 * band.size()) / 4) {
-        putU32(block, 0xFFFFFFFFu);
+        appendU32LE(block, 0xFFFFFFFFu);
         block.insert(block.end(), band.begin(), band.end());
         return block;
     }
     const Bytes code = pack(codes);
-    putU32(block, static_cast<uint32_t>(code.size()));
+    appendU32LE(block, static_cast<uint32_t>(code.size()));
     block.insert(block.end(), code.begin(), code.end());
     return block;
 }
@@ -157,30 +149,12 @@ Bytes fourSymbols(size_t n, uint32_t seed) {
 }
 
 TEST(XorLzw77, AgreesWithThePlainCoderAndRoundTrips) {
-    struct Input {
-        const char* name;
-        Shape shape;
-        Bytes band;
-    };
-    const Shape band600{620, 128};
-    std::vector<Input> inputs = {
-        {"random", band600, band_samples::randomBytes(band600.size(), 2)},
-        {"halftone", band600, band_samples::halftonedPhoto(620, 128)},
-        {"text", band600, band_samples::textLike(620, 128)},
-        {"zeros", band600, band_samples::filled(band600.size(), 0x00)},
-        {"ones", band600, band_samples::filled(band600.size(), 0xFF)},
-        {"four symbols", {1000, 100}, fourSymbols(100000, 3)},
-    };
-    for (int n = 0; n <= 16; ++n) {
-        inputs.push_back({"tiny random", {n, 1}, band_samples::randomBytes(static_cast<size_t>(n), n)});
-        inputs.push_back({"tiny zero", {1, n}, Bytes(static_cast<size_t>(n), 0)});
+    std::vector<band_testing::NamedBand> inputs = band_testing::roundTripBands();
+    inputs.push_back({"four symbols", {1000, 100}, fourSymbols(100000, 3)});
+    for (int n = 0; n <= 16; ++n)
         inputs.push_back({"tiny pairs", {2, n / 2}, fourSymbols(static_cast<size_t>(n / 2 * 2), n)});
-    }
-    const Shape around1024[] = {{1023, 1}, {1024, 1}, {1025, 1}, {32, 32}, {33, 31}, {205, 5}};
-    for (const Shape s : around1024) {
+    for (const Shape s : {Shape{1023, 1}, Shape{1025, 1}, Shape{32, 32}, Shape{205, 5}})
         inputs.push_back({"four symbols", s, fourSymbols(s.size(), 5)});
-        inputs.push_back({"random", s, band_samples::randomBytes(s.size(), 6)});
-    }
     for (const auto& in : inputs) {
         for (int transpose : {0, 1}) {
             SCOPED_TRACE(testing::Message() << in.name << " " << in.shape.rowBytes << " x " << in.shape.lines
@@ -234,8 +208,8 @@ TEST(XorLzw77, EmptyInputGivesNoCode) {
     for (const Shape s : {Shape{5, 0}, Shape{0, 7}, Shape{0, 0}}) {
         const Bytes block = encode(Bytes(), s, 1);
         Bytes expected;
-        putU32(expected, kXORLZW77MagicRows);
-        putU32(expected, 0);
+        appendU32LE(expected, kXORLZW77MagicRows);
+        appendU32LE(expected, 0);
         EXPECT_EQ(block, expected);
         Bytes back;
         EXPECT_EQ(decodeInto(block, s, &back), 8);
@@ -260,8 +234,8 @@ TEST(XorLzw77, PoolSizesAndBadArguments) {
 // A block with the given code bytes; `count` -1 stores their number.
 Bytes block(uint32_t magic, std::initializer_list<unsigned char> code, int64_t count = -1) {
     Bytes b;
-    putU32(b, magic);
-    putU32(b, count < 0 ? static_cast<uint32_t>(code.size()) : static_cast<uint32_t>(count));
+    appendU32LE(b, magic);
+    appendU32LE(b, count < 0 ? static_cast<uint32_t>(code.size()) : static_cast<uint32_t>(count));
     b.insert(b.end(), code);
     return b;
 }
@@ -300,16 +274,7 @@ TEST(XorLzw77, DecoderSurvivesCutAndFlippedBlocks) {
     const Bytes good = encode(band, s, 1);
     ASSERT_NE(xorBandGetU32(good.data() + 4), 0xFFFFFFFFu);
     Bytes back;
-    for (size_t cut = 0; cut < good.size(); ++cut) {
-        const Bytes prefix(good.begin(), good.begin() + static_cast<long>(cut));
-        ASSERT_LT(decodeInto(prefix, s, &back), 0) << "cut at " << cut;
-    }
-    std::mt19937 rng(9);
-    for (int round = 0; round < 3000; ++round) {
-        Bytes damaged = good;
-        damaged[8 + rng() % (damaged.size() - 8)] ^= static_cast<unsigned char>(1 + rng() % 255);
-        ASSERT_LE(decodeInto(damaged, s, &back), static_cast<int>(damaged.size()));
-    }
+    band_testing::expectDamageIsCaught(good, [&](const Bytes& b) { return decodeInto(b, s, &back); });
 }
 
 }  // namespace
