@@ -45,7 +45,7 @@ struct XORFBB_SearchTables {
 // of max(514 - j * t, 3) bytes, t = (25700 / (64 * level)) truncated to 8
 // bits; any other value analyses and searches for 514-byte matches.
 // `dst` must hold rowBytes * lines + 1024 bytes: the raw block needs 8 + n
-// and a coded block never passes 8 + 256 + (11 * n) / 12 bytes (literals stop
+// and a coded block never passes 8 + 256 + (12 * n) / 13 bytes (literals stop
 // at three quarters of n, references cost 2 bytes for 3 or more).
 int XORFBB_BMP_Data_En(unsigned char* dst, const unsigned char* band, int rowBytes, int lines,
                        unsigned char* pool, int level, XORFBB_SearchTables* tables);

@@ -1,8 +1,8 @@
 // FBB coder: literal runs and back references over the 64 chosen distances.
 //
-// At each position every table distance whose byte matches is measured,
-// nearest-first in the order the analysis ranked them; the search stops at
-// the first match that reaches that entry's threshold, so the level trades
+// At each position the table's distances are tried in the order the
+// analysis ranked them, most frequent first; the search stops at the first
+// new longest match that reaches its entry's threshold, so the level trades
 // search effort against the length of the references.
 #include <algorithm>
 #include <cstdint>
@@ -63,8 +63,8 @@ int iCSTFBB_WriteBiLLine(unsigned char* stream, const unsigned char* data, size_
         w.pos += 2;
         largest = std::max(largest, dist[j]);
     }
-    // The leading bytes lie before any reference could reach; never more than
-    // the data holds.
+    // The first R bytes go out as they are, since references from there would
+    // mostly reach before the data; never more than the data holds.
     const size_t leading = std::min({static_cast<size_t>(largest), kFBBMaxLeading, n});
     xorBandPutU32(stream + 4, static_cast<uint32_t>(leading));
     if (leading > 0) std::memcpy(w.body + w.pos, data, leading);

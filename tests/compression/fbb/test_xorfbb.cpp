@@ -29,6 +29,10 @@ Bytes encode(const Bytes& band, Shape s, int level, bool usePool, XORFBB_SearchT
                          : XORFBB_BMP_Data_En(dst.data(), band.data(), s.rowBytes, s.lines, p, level);
     EXPECT_GE(size, 8);
     dst.resize(size < 0 ? 0 : static_cast<size_t>(size));
+    // The size bound the header promises for coded blocks.
+    if (dst.size() >= 8 && xorBandGetU32(dst.data() + 4) != kXORBandRawMarker) {
+        EXPECT_LE(dst.size(), 8 + 256 + (12 * s.size()) / 13);
+    }
     return dst;
 }
 
