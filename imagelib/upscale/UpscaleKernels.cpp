@@ -44,29 +44,33 @@ void NearestRow(const UpscaleState& s, const uint8_t* row, uint8_t* out) {
     }
 }
 
-// Linear interpolation along a row of `vertical` samples.
+// Linear interpolation along a row of `vertical` samples. W is the type of
+// a weight numerator times a sample difference (see WithProductType).
+template <typename W>
 void HorizontalLinear(const UpscaleState& s, const uint8_t* v, uint8_t* out) {
     const int32_t ch = s.channels;
-    const int64_t dw = s.dstWidth;
+    const W dw = s.dstWidth;
     for (int32_t i = 0; i < s.dstWidth; ++i) {
         const size_t x = static_cast<size_t>(s.columnX[i]) * ch;
-        const int64_t phi = s.columnPhi[i];
+        const W phi = s.columnPhi[i];
         for (int32_t c = 0; c < ch; ++c) {
-            const int32_t a = v[x + c];
-            const int32_t b = v[x + ch + c];
+            const W a = v[x + c];
+            const W b = v[x + ch + c];
             out[static_cast<size_t>(i) * ch + c] = static_cast<uint8_t>(ClampByte(a + phi * (b - a) / dw));
         }
     }
 }
 
-void LinearRow(UpscaleState& s, int64_t psi, const uint8_t* upper, const uint8_t* lower, uint8_t* out) {
+template <typename W>
+void LinearRow(UpscaleState& s, int64_t psi64, const uint8_t* upper, const uint8_t* lower, uint8_t* out) {
     const size_t n = static_cast<size_t>(s.srcWidth) * s.channels;
-    const int64_t dh = s.dstHeight;
+    const W dh = s.dstHeight;
+    const W psi = static_cast<W>(psi64);
     uint8_t* v = s.vertical.data();
     for (size_t k = 0; k < n; ++k) {
-        v[k] = static_cast<uint8_t>(ClampByte(upper[k] + psi * (lower[k] - upper[k]) / dh));
+        v[k] = static_cast<uint8_t>(ClampByte(upper[k] + psi * (W(lower[k]) - W(upper[k])) / dh));
     }
-    HorizontalLinear(s, v, out);
+    HorizontalLinear<W>(s, v, out);
 }
 
 // Edge class of source column x from the one-channel samples (the green byte
@@ -97,40 +101,42 @@ uint8_t EdgeClass(const uint8_t* r0, const uint8_t* r1, const uint8_t* r2, const
     return d2 <= d1 ? 3 : 2;
 }
 
-// Interpolation along the down-right diagonal (class 2) for one channel.
-int32_t DownRight(int32_t r1x, int32_t r1x1, int32_t r2x, int32_t r2x1, int64_t phi, int64_t psi, int64_t dw,
-                  int64_t dh) {
-    if (dh * phi <= psi * dw) {
-        const int64_t g = dw - dw * psi / dh + phi;
-        if (g <= 0) return r1x;
-        const int64_t a = ClampByte(r2x + ((phi * dh / dw + dh - psi) * (r1x - r2x)) / dh);
-        const int64_t b = ClampByte(r2x + ((r2x1 - r2x) * g) / dw);
-        return ClampByte(a + phi * (b - a) / g);
-    }
-    const int64_t g = dw * psi / dh + (dw - phi);
-    if (g <= 0) return r1x1;
-    const int64_t a = ClampByte(r1x1 + (((dw - phi) * dh / dw + psi) * (r2x1 - r1x1)) / dh);
-    const int64_t b = ClampByte(r1x1 + ((r1x - r1x1) * g) / dw);
-    return ClampByte(a + (dw - phi) * (b - a) / g);
-}
+// A diagonal interpolation (classes 2 and 3) starts from one of the four
+// samples around the pixel, moves toward a vertical and a horizontal
+// neighbour and blends the two; which samples and what weights depend on the
+// class and on which side of the diagonal the pixel lies. Samples: 0 r1[x],
+// 1 r1[x + 1], 2 r2[x], 3 r2[x + 1].
+struct Diagonal {
+    int32_t base, vertical, horizontal, fallback;
+    int64_t w;  // vertical weight, in units of 1/Dh
+    int64_t g;  // length of the blend, in units of 1/Dw; <= 0: take the fallback sample
+    int64_t f;  // position within the blend
+};
 
-// Interpolation along the down-left diagonal (class 3) for one channel.
-int32_t DownLeft(int32_t r1x, int32_t r1x1, int32_t r2x, int32_t r2x1, int64_t phi, int64_t psi, int64_t dw,
-                 int64_t dh) {
+inline Diagonal DiagonalFor(int32_t cls, int64_t phi, int64_t psi, int64_t dw, int64_t dh) {
+    if (cls == 2) {  // along the down-right diagonal
+        if (dh * phi <= psi * dw)
+            return {2, 0, 3, 0, phi * dh / dw + dh - psi, dw - dw * psi / dh + phi, phi};
+        return {1, 3, 0, 1, (dw - phi) * dh / dw + psi, dw * psi / dh + (dw - phi), dw - phi};
+    }
+    // along the down-left diagonal
     if ((dh - psi) * dw <= dh * phi) {
-        const int64_t g = dw - dw * psi / dh + (dw - phi);
-        if (g < 1) return r1x1;
-        const int64_t a = ClampByte(r2x1 + (((dw - phi) * dh / dw + dh - psi) * (r1x1 - r2x1)) / dh);
-        const int64_t b = ClampByte(r2x1 + ((r2x - r2x1) * g) / dw);
-        return ClampByte(a + (dw - phi) * (b - a) / g);
+        return {3, 1, 2, 1, (dw - phi) * dh / dw + dh - psi, dw - dw * psi / dh + (dw - phi), dw - phi};
     }
-    const int64_t g = dw * psi / dh + phi;
-    if (g < 1) return r1x;
-    const int64_t a = ClampByte(r1x + ((phi * dh / dw + psi) * (r2x - r1x)) / dh);
-    const int64_t b = ClampByte(r1x + ((r1x1 - r1x) * g) / dw);
-    return ClampByte(a + phi * (b - a) / g);
+    return {0, 2, 1, 0, phi * dh / dw + psi, dw * psi / dh + phi, phi};
 }
 
+template <typename W>
+int32_t DiagonalSample(const int32_t (&q)[4], const Diagonal& d, W dw, W dh) {
+    if (d.g <= 0) return q[d.fallback];
+    const W base = q[d.base];
+    const W g = static_cast<W>(d.g);
+    const W a = ClampByte(base + static_cast<W>(d.w) * (q[d.vertical] - base) / dh);
+    const W b = ClampByte(base + (q[d.horizontal] - base) * g / dw);
+    return ClampByte(a + static_cast<W>(d.f) * (b - a) / g);
+}
+
+template <typename W>
 void EdgeDirectedRow(UpscaleState& s, int64_t psi, int64_t y, const uint8_t* r0, const uint8_t* r1,
                      const uint8_t* r2, const uint8_t* r3, uint8_t* out) {
     const int32_t ch = s.channels;
@@ -176,32 +182,43 @@ void EdgeDirectedRow(UpscaleState& s, int64_t psi, int64_t y, const uint8_t* r0,
                         v[c] = static_cast<uint8_t>(
                             Cubic(r2[c0 - ch + c], r2[c0 + c], r2[c1 + c], r2[c1 + ch + c], f));
                     }
-                    px[c] = static_cast<uint8_t>(ClampByte(u[c] + (v[c] - u[c]) * psi / dh));
+                    px[c] = static_cast<uint8_t>(ClampByte(u[c] + (W(v[c]) - W(u[c])) * W(psi) / W(dh)));
                 }
                 break;
             }
             case 2:
+            case 3: {
+                const Diagonal diag = DiagonalFor(cls, phi, psi, dw, dh);
                 for (int32_t c = 0; c < ch; ++c) {
-                    px[c] = static_cast<uint8_t>(
-                        DownRight(r1[c0 + c], r1[c1 + c], r2[c0 + c], r2[c1 + c], phi, psi, dw, dh));
+                    const int32_t q[4] = {r1[c0 + c], r1[c1 + c], r2[c0 + c], r2[c1 + c]};
+                    px[c] = static_cast<uint8_t>(DiagonalSample<W>(q, diag, W(dw), W(dh)));
                 }
                 break;
-            case 3:
-                for (int32_t c = 0; c < ch; ++c) {
-                    px[c] = static_cast<uint8_t>(
-                        DownLeft(r1[c0 + c], r1[c1 + c], r2[c0 + c], r2[c1 + c], phi, psi, dw, dh));
-                }
-                break;
+            }
             default:
                 for (int32_t c = 0; c < ch; ++c) {
-                    const int32_t a = vc[c0 + c];
-                    const int32_t b = vc[c1 + c];
-                    px[c] = static_cast<uint8_t>(ClampByte(a + phi * (b - a) / dw));
+                    const W a = vc[c0 + c];
+                    const W b = vc[c1 + c];
+                    px[c] = static_cast<uint8_t>(ClampByte(a + W(phi) * (b - a) / W(dw)));
                 }
                 break;
         }
     }
     s.classesRow = static_cast<int32_t>(y);
+}
+
+// Calls f with a zero of the narrowest type that holds the per-channel
+// products: a weight of at most twice a destination size times a sample
+// difference of at most 255. A 32-bit division is much faster than a 64-bit
+// one and truncates alike.
+template <typename F>
+void WithProductType(const UpscaleState& s, F f) {
+    constexpr int32_t kNarrowLimit = 1 << 22;
+    if (s.dstWidth <= kNarrowLimit && s.dstHeight <= kNarrowLimit) {
+        f(int32_t(0));
+    } else {
+        f(int64_t(0));
+    }
 }
 
 }  // namespace
@@ -218,11 +235,14 @@ void UpscaleInterpolateRow(UpscaleState& s, int64_t dy, int64_t y, const uint8_t
         return;
     }
     const int64_t psi = (dy * (s.srcHeight - 1)) % (s.dstHeight - 1);
-    if (s.method == UpscaleLinear) {
-        LinearRow(s, psi, r1, r2, out);
-    } else {
-        EdgeDirectedRow(s, psi, y, r0, r1, r2, r3, out);
-    }
+    WithProductType(s, [&](auto zero) {
+        using W = decltype(zero);
+        if (s.method == UpscaleLinear) {
+            LinearRow<W>(s, psi, r1, r2, out);
+        } else {
+            EdgeDirectedRow<W>(s, psi, y, r0, r1, r2, r3, out);
+        }
+    });
 }
 
 }  // namespace LumImgLib

@@ -433,6 +433,16 @@ TEST(UpscaleKernels, DimensionsBeyondSignedProducts) {
         for (int32_t y = 0; y < h; ++y) ASSERT_EQ(dst[2 * y], src[2 * y]) << y;
     }
     {
+        // Two columns to 4,200,000, linear: the weights are wider than the
+        // 32-bit products used for smaller images. Pixel i lies i / W of the
+        // way from the first source pixel to the second.
+        const int32_t w = 4200000;
+        const std::vector<uint8_t> src = {10, 250, 10, 250};
+        const auto dst = Whole({2, 2, w, 2, 8, 1, 0, 0}, src);
+        ASSERT_EQ(dst.size(), size_t(2) * w);
+        for (int64_t i = 0; i < w; ++i) ASSERT_EQ(dst[i], 10 + i * 240 / w) << i;
+    }
+    {
         // 50,000 columns, edge-directed at equal size.
         const int32_t w = 50000;
         const auto src = Noise(static_cast<size_t>(w) * 4, 13);

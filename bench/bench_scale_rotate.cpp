@@ -1,0 +1,147 @@
+// Scaling and rotating a phone photo for an A4 page: a 5640 x 3172 RGB image
+// scaled to 600 dpi A4 (7016 x 3946) band by band, the way the image reader
+// drives a scaler, and turned a quarter turn by both rotaters. The working
+// budget is the one the composers give the reader (half of 90 % of the 3 MB
+// above the job's fixed share). Throughput in megapixels of output per second.
+#include <benchmark/benchmark.h>
+
+#include <algorithm>
+#include <cstdint>
+#include <cstring>
+#include <vector>
+
+#include "imagelib/core/ImageInfo.h"
+#include "imagelib/io/MemoryIOStream.h"
+#include "imagelib/rotater/InMemoryRotater.h"
+#include "imagelib/rotater/StreamingRotater.h"
+#include "imagelib/scaler/AdaptiveScaler.h"
+#include "imagelib/scaler/BilinearScaler.h"
+
+using namespace LumImgLib;
+
+namespace {
+
+constexpr uint32_t kSrcW = 5640, kSrcH = 3172, kDstW = 7016, kDstH = 3946;
+constexpr uint32_t kBudget = 1350000;
+const ImageFormat kRgb(ColorSpaceRGB, 8, 1);
+
+const std::vector<uint8_t>& Photo() {
+    static const std::vector<uint8_t> photo = [] {
+        std::vector<uint8_t> v(static_cast<size_t>(kRgb.rowBytes(kSrcW)) * kSrcH);
+        // Smooth gradients with some texture, so that the edge classes vary.
+        for (uint32_t y = 0; y < kSrcH; ++y) {
+            for (uint32_t x = 0; x < kSrcW; ++x) {
+                uint8_t* p = &v[(size_t(y) * kSrcW + x) * 3];
+                p[0] = static_cast<uint8_t>(x * 255 / kSrcW);
+                p[1] = static_cast<uint8_t>(((x / 16 + y / 16) & 1) ? 200 : 40);
+                p[2] = static_cast<uint8_t>((x * 7 + y * 13) ^ (y >> 3));
+            }
+        }
+        return v;
+    }();
+    return photo;
+}
+
+void ScaleBands(benchmark::State& state, Scaler& scaler) {
+    const auto& src = Photo();
+    const size_t s = static_cast<size_t>(kRgb.rowBytes(kSrcW));
+    const size_t d = static_cast<size_t>(kRgb.rowBytes(kDstW));
+    if (scaler.reset(kRgb, kSrcW, kSrcH, kDstW, kDstH) != StatusOk) {
+        state.SkipWithError("reset failed");
+        return;
+    }
+    const uint32_t chunk = std::max(scaler.getDestScanlinesForSourceMemoryLimit(kBudget), 1u);
+    std::vector<uint8_t> band(d * chunk);
+    for (auto _ : state) {
+        scaler.reset(kRgb, kSrcW, kSrcH, kDstW, kDstH);
+        uint32_t passed = 0, produced = 0;
+        while (produced < kDstH) {
+            const uint32_t n = std::min(chunk, kDstH - produced);
+            const uint32_t m = scaler.getSourceScanlinesNeeded(n);
+            uint32_t got = 0;
+            if (!scaler.scaleScanlines(src.data() + passed * s, m, n, band.data(), got) || got == 0) {
+                state.SkipWithError("scaling failed");
+                return;
+            }
+            benchmark::DoNotOptimize(band.data());
+            passed += m;
+            produced += got;
+        }
+    }
+    state.counters["MP/s"] =
+        benchmark::Counter(double(kDstW) * kDstH / 1e6, benchmark::Counter::kIsIterationInvariantRate);
+    state.counters["rows/band"] = chunk;
+}
+
+void BM_BilinearScaleToA4(benchmark::State& state) {
+    BilinearScaler scaler;
+    ScaleBands(state, scaler);
+}
+BENCHMARK(BM_BilinearScaleToA4)->Unit(benchmark::kMillisecond);
+
+void BM_AdaptiveScaleToA4(benchmark::State& state) {
+    AdaptiveScaler scaler;
+    ScaleBands(state, scaler);
+}
+BENCHMARK(BM_AdaptiveScaleToA4)->Unit(benchmark::kMillisecond);
+
+// A quarter turn into a stream over preallocated memory, in the reader's
+// bands of source rows.
+void BM_StreamingRotate90(benchmark::State& state) {
+    const auto& src = Photo();
+    const size_t s = static_cast<size_t>(kRgb.rowBytes(kSrcW));
+    std::vector<uint8_t> out(static_cast<size_t>(kRgb.rowBytes(kSrcH)) * kSrcW);
+    const uint32_t band = GetBufferNumScanlines(kBudget, static_cast<uint32_t>(s), kSrcH);
+    for (auto _ : state) {
+        SharedPtr<IOStream> stream(
+            new MemoryIOStream(out.data(), static_cast<uint32_t>(out.size()), true, true, true));
+        StreamingRotater rot(kRgb, kSrcW, kSrcH, Rotation90, stream);
+        for (uint32_t y = 0; y < kSrcH; y += band) {
+            uint32_t taken = 0;
+            if (!rot.rotateScanlines(src.data() + y * s, band, taken)) {
+                state.SkipWithError("rotation failed");
+                return;
+            }
+        }
+        benchmark::DoNotOptimize(out.data());
+    }
+    state.counters["MP/s"] =
+        benchmark::Counter(double(kSrcW) * kSrcH / 1e6, benchmark::Counter::kIsIterationInvariantRate);
+}
+BENCHMARK(BM_StreamingRotate90)->Unit(benchmark::kMillisecond);
+
+// A quarter turn by output bands, each from a strip of columns of every
+// source row (cut here from memory; the reader decodes it again).
+void BM_InMemoryRotate90(benchmark::State& state) {
+    const auto& src = Photo();
+    const size_t s = static_cast<size_t>(kRgb.rowBytes(kSrcW));
+    const size_t o = static_cast<size_t>(kRgb.rowBytes(kSrcH));
+    const uint32_t outBand = GetBufferNumScanlines(kBudget, static_cast<uint32_t>(o), kSrcW);
+    std::vector<uint8_t> target(o * outBand);
+    std::vector<uint8_t> strip(size_t(outBand) * 3 * kSrcH);
+    for (auto _ : state) {
+        InMemoryRotater rot(kRgb, kSrcW, kSrcH, Rotation90);
+        for (uint32_t done = 0; done < kSrcW;) {
+            uint32_t skip, rows, first, columns;
+            rot.getSourceInputs(outBand, skip, rows, first, columns);
+            const size_t r = size_t(columns) * 3;
+            for (uint32_t i = 0; i < rows; ++i)
+                std::memcpy(&strip[i * r], &src[(skip + i) * s + first * 3], r);
+            uint32_t produced = 0;
+            if (!rot.startRotateScanlines(target.data(), outBand) ||
+                !rot.rotateScanlines(strip.data(), rows) || !rot.finishRotateScanlines(produced)) {
+                state.SkipWithError("rotation failed");
+                return;
+            }
+            benchmark::DoNotOptimize(target.data());
+            done += produced;
+        }
+    }
+    state.counters["MP/s"] =
+        benchmark::Counter(double(kSrcW) * kSrcH / 1e6, benchmark::Counter::kIsIterationInvariantRate);
+}
+BENCHMARK(BM_InMemoryRotate90)->Unit(benchmark::kMillisecond);
+
+}  // namespace
+
+BENCHMARK_MAIN();
