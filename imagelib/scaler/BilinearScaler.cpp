@@ -20,9 +20,40 @@ uint64_t SaturatingMulAdd(uint64_t a, uint64_t b, uint64_t c) {
     return p > max - c ? max : p + c;
 }
 
-inline uint32_t Sample(const uint8_t* row, size_t at, uint32_t bytesPerSample) {
-    if (bytesPerSample == 1) return row[at];
+template <uint32_t kBytesPerSample>
+inline uint32_t Sample(const uint8_t* row, size_t at) {
+    if (kBytesPerSample == 1) return row[at];
     return static_cast<uint32_t>(row[at]) | (static_cast<uint32_t>(row[at + 1]) << 8);
+}
+
+// One destination row from the upper and lower source rows; samples of 16
+// bits are little-endian.
+template <uint32_t kBytesPerSample>
+void ScaleRow(const uint8_t* upper, const uint8_t* lower, uint32_t fy, uint8_t* out, uint32_t channels,
+              uint32_t sourceWidth, uint32_t destWidth, uint64_t stepX) {
+    const size_t pixel = size_t(channels) * kBytesPerSample;
+    const uint32_t gy = 256 - fy;
+    for (uint32_t i = 0; i < destWidth; ++i) {
+        const uint64_t posX = uint64_t(i) * stepX;
+        const uint64_t sx = posX >> kFractionBits;
+        const uint32_t fx = static_cast<uint32_t>(posX >> 4) & 255;
+        const uint32_t gx = 256 - fx;
+        const uint64_t rx = sx + 1 < sourceWidth ? sx + 1 : sx;
+        const uint8_t* ul = upper + static_cast<size_t>(sx) * pixel;
+        const uint8_t* ll = lower + static_cast<size_t>(sx) * pixel;
+        const uint8_t* ur = upper + static_cast<size_t>(rx) * pixel;
+        const uint8_t* lr = lower + static_cast<size_t>(rx) * pixel;
+        uint8_t* o = out + size_t(i) * pixel;
+        for (uint32_t c = 0; c < channels; ++c) {
+            const size_t k = size_t(c) * kBytesPerSample;
+            const uint32_t v =
+                ((gy * Sample<kBytesPerSample>(ul, k) + fy * Sample<kBytesPerSample>(ll, k)) * gx +
+                 (gy * Sample<kBytesPerSample>(ur, k) + fy * Sample<kBytesPerSample>(lr, k)) * fx) >>
+                16;
+            o[k] = static_cast<uint8_t>(v);
+            if (kBytesPerSample == 2) o[k + 1] = static_cast<uint8_t>(v >> 8);
+        }
+    }
 }
 
 }  // namespace
@@ -98,27 +129,10 @@ uint32_t BilinearScaler::getSourceScanlinesNeeded(uint32_t n) {
 
 void BilinearScaler::scaleRow(const uint8_t* upper, const uint8_t* lower, uint32_t fy, uint8_t* out) const {
     const uint32_t channels = GetChannels(format.colorSpace);
-    const uint32_t bps = format.bitsPerChannel / 8;
-    const size_t pixel = size_t(channels) * bps;
-    const uint32_t gy = 256 - fy;
-    for (uint32_t i = 0; i < destWidth; ++i) {
-        const uint64_t posX = uint64_t(i) * stepX;
-        const uint64_t sx = posX >> kFractionBits;
-        const uint32_t fx = static_cast<uint32_t>(posX >> 4) & 255;
-        const uint32_t gx = 256 - fx;
-        const uint64_t rx = sx + 1 < sourceWidth ? sx + 1 : sx;
-        const size_t left = static_cast<size_t>(sx) * pixel;
-        const size_t right = static_cast<size_t>(rx) * pixel;
-        uint8_t* o = out + size_t(i) * pixel;
-        for (uint32_t c = 0; c < channels; ++c) {
-            const size_t k = size_t(c) * bps;
-            const uint32_t v =
-                ((gy * Sample(upper, left + k, bps) + fy * Sample(lower, left + k, bps)) * gx +
-                 (gy * Sample(upper, right + k, bps) + fy * Sample(lower, right + k, bps)) * fx) >>
-                16;
-            o[k] = static_cast<uint8_t>(v);
-            if (bps == 2) o[k + 1] = static_cast<uint8_t>(v >> 8);
-        }
+    if (format.bitsPerChannel == 16) {
+        ScaleRow<2>(upper, lower, fy, out, channels, sourceWidth, destWidth, stepX);
+    } else {
+        ScaleRow<1>(upper, lower, fy, out, channels, sourceWidth, destWidth, stepX);
     }
 }
 
