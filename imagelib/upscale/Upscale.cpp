@@ -230,7 +230,8 @@ void Allocate(UpscaleState& s) {
     if (s.hasRing()) {
         s.ring.resize(static_cast<size_t>(2 * s.radiusY + 1));
         for (auto& r : s.ring) r.assign(dstPixels, 0);
-        s.columns.resize(static_cast<size_t>(s.dstWidth));
+        s.columnMin.assign(dstPixels, 0);
+        s.columnMax.assign(dstPixels, 0);
     }
 
     if (s.method == UpscaleEdgeDirected || s.method == UpscaleLinear) {

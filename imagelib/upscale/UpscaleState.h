@@ -13,13 +13,6 @@
 
 namespace LumImgLib {
 
-// Minimum and maximum per channel of one destination column over the rows of
-// a window-pass span.
-struct UpscaleColumnRecord {
-    int32_t minimum[3];
-    int32_t maximum[3];
-};
-
 // The row bookkeeping of a scaling: everything that the planners simulate
 // without touching pixels.
 struct UpscaleProgress {
@@ -55,7 +48,11 @@ struct UpscaleState {
     int32_t radiusY = 0;
     std::vector<std::vector<uint8_t>> ring;  // 2 x radiusY + 1 interpolated rows, when radiusY > 0
     int32_t ringHead = 0;                    // index in `ring` of the oldest row
-    std::vector<UpscaleColumnRecord> columns;
+    // Column records: minimum and maximum of each destination column and
+    // channel over the rows of the current window-pass span, laid out like
+    // a destination row.
+    std::vector<uint8_t> columnMin;
+    std::vector<uint8_t> columnMax;
 
     // Interpolation.
     std::vector<int32_t> columnX;     // source column x of each destination column

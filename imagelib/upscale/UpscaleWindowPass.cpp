@@ -42,6 +42,14 @@ inline int32_t ClampByte(int32_t v) {
 // Local contrast below or at this is left alone.
 constexpr int32_t kMinContrast = 30;
 
+// Widens the per-byte ranges [lowest, highest] by a row.
+void Widen(uint8_t* lowest, uint8_t* highest, const uint8_t* row, size_t n) {
+    for (size_t k = 0; k < n; ++k) {
+        lowest[k] = std::min(lowest[k], row[k]);
+        highest[k] = std::max(highest[k], row[k]);
+    }
+}
+
 }  // namespace
 
 void UpscaleWindowPass(UpscaleState& s, int32_t m, uint8_t* out) {
@@ -56,23 +64,12 @@ void UpscaleWindowPass(UpscaleState& s, int32_t m, uint8_t* out) {
     // The record of a column reads only that column of the row, so building
     // all records before the row is remapped sees the same values as
     // building them just ahead of the pixel.
-    for (int32_t k = 0; k < dw; ++k) {
-        UpscaleColumnRecord& rec = s.columns[k];
-        const size_t at = static_cast<size_t>(k) * ch;
-        for (int32_t c = 0; c < ch; ++c) rec.minimum[c] = rec.maximum[c] = row[at + c];
-    }
-    for (int32_t r = lo; r <= hi; r += 2) {
-        const uint8_t* span = s.ringRow(r);
-        for (int32_t k = 0; k < dw; ++k) {
-            UpscaleColumnRecord& rec = s.columns[k];
-            const size_t at = static_cast<size_t>(k) * ch;
-            for (int32_t c = 0; c < ch; ++c) {
-                const int32_t v = span[at + c];
-                rec.minimum[c] = std::min(rec.minimum[c], v);
-                rec.maximum[c] = std::max(rec.maximum[c], v);
-            }
-        }
-    }
+    const size_t n = static_cast<size_t>(dw) * ch;
+    uint8_t* lowest = s.columnMin.data();
+    uint8_t* highest = s.columnMax.data();
+    std::copy(row, row + n, lowest);
+    std::copy(row, row + n, highest);
+    for (int32_t r = lo; r <= hi; r += 2) Widen(lowest, highest, s.ringRow(r), n);
 
     for (int32_t i = 0; i < dw; ++i) {
         uint8_t* px = row + static_cast<size_t>(i) * ch;
@@ -83,12 +80,12 @@ void UpscaleWindowPass(UpscaleState& s, int32_t m, uint8_t* out) {
         }
         const int32_t v = px[best];
         if (v != 0) {
-            int32_t mn = s.columns[i].minimum[best];
-            int32_t mx = s.columns[i].maximum[best];
+            int32_t mn = lowest[static_cast<size_t>(i) * ch + best];
+            int32_t mx = highest[static_cast<size_t>(i) * ch + best];
             const int32_t last = std::min(dw - 1, i + rx);
             for (int32_t k = std::max(i - rx, 0); k <= last; k += 2) {
-                mn = std::min(mn, s.columns[k].minimum[best]);
-                mx = std::max(mx, s.columns[k].maximum[best]);
+                mn = std::min<int32_t>(mn, lowest[static_cast<size_t>(k) * ch + best]);
+                mx = std::max<int32_t>(mx, highest[static_cast<size_t>(k) * ch + best]);
             }
             const int32_t range = mx - mn;
             if (range > kMinContrast) {
