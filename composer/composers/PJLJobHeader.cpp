@@ -10,6 +10,7 @@
 // would only fail at the printer: prepareToPrint refuses such a job, and
 // WritePJL writes nothing of the line and fails.
 #include <cstring>
+#include <string>
 
 #include "composer/common/VPC_String.h"
 #include "composer/composers/IPDLComposer.h"
@@ -87,6 +88,19 @@ class EncryptedText {
     char m_field[kSecureFieldBufferSize];
 };
 
+// Bytes that may stand inside a quoted PJL value: anything but the quote
+// and the control characters (CR and LF end a PJL line).
+bool IsQuotablePJLChar(char c) {
+    const unsigned char u = static_cast<unsigned char>(c);
+    return u != '"' && u >= 0x20 && u != 0x7F;
+}
+
+bool IsQuotablePJLText(const char* text) {
+    for (; *text != '\0'; ++text)
+        if (!IsQuotablePJLChar(*text)) return false;
+    return true;
+}
+
 bool FitsClearField(const VPC_String& text) {
     return text.GetLength() < IPDLComposer::kPJLTextBufferSize;
 }
@@ -113,11 +127,26 @@ int IPDLComposer::writePJLDataInt(const char* name, uint32_t value, char* buffer
 }
 
 int IPDLComposer::writePJLDataDQ(const char* name, const char* value, unsigned long) const {
-    return m_pDataOutput != nullptr && m_pDataOutput->Write(name) && m_pDataOutput->Write("\"") &&
-                   m_pDataOutput->Write(value) && m_pDataOutput->Write("\"") &&
-                   m_pDataOutput->Write(kPJLLineEnd)
-               ? 1
-               : 0;
+    if (m_pDataOutput == nullptr || value == nullptr) return 0;
+    // The value comes from the app (job, user and account names). A quote
+    // or a line break in it would end the PJL string and let the rest of
+    // the text stand as PJL commands of its own, so such bytes are written
+    // as blanks.
+    std::string quoted;
+    const char* safe = value;
+    if (!IsQuotablePJLText(value)) {
+        quoted = value;
+        for (char& c : quoted)
+            if (!IsQuotablePJLChar(c)) c = ' ';
+        safe = quoted.c_str();
+    }
+    const bool ok = m_pDataOutput->Write(name) && m_pDataOutput->Write("\"") && m_pDataOutput->Write(safe) &&
+                    m_pDataOutput->Write("\"") && m_pDataOutput->Write(kPJLLineEnd);
+    if (!quoted.empty()) {
+        volatile char* p = &quoted[0];
+        for (std::size_t i = 0; i < quoted.size(); ++i) p[i] = 0;
+    }
+    return ok ? 1 : 0;
 }
 
 // --- Secure-print fields ---

@@ -250,6 +250,20 @@ TEST(PJLHeader, LongNamesAreCutAtAWholeCharacterWithin255Bytes) {
     EXPECT_EQ(c.text, "@PJL SET COPIES=1\r\n@PJL SET JOBNAME=\"" + exact + "\"\r\n");
 }
 
+// A quote or a line break in a name from the app must not end the PJL string
+// and smuggle in commands of its own: such bytes go out as blanks.
+TEST(PJLHeader, NamesCannotBreakOutOfTheirQuotedValue) {
+    const std::string job = "a\"\r\n@PJL SET HOLD=ON\r\n";
+    const HeaderRun r = RunHeader([&](PrintOptionSet& o) {
+        o.Add(JobName(job.c_str()));
+        o.Add(UserName("bob\x1B%-12345X"));
+    });
+    EXPECT_EQ(r.result, 1);
+    EXPECT_EQ(r.text,
+              "@PJL SET USERNAME=\"bob %-12345X\"\r\n@PJL SET COPIES=1\r\n"
+              "@PJL SET JOBNAME=\"a   @PJL SET HOLD=ON  \"\r\n");
+}
+
 // A credential that does not fit its field is refused, never cut: the job
 // is refused before anything is written (error 99), and WritePJL itself
 // writes nothing of that line and fails.
