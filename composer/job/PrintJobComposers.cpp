@@ -1,0 +1,33 @@
+// The composer of each PDL type. A type whose composer is not part of the
+// library answers null, so the job prints nothing and answers 0.
+#include <new>
+
+#include "composer/composers/directprint/DirectPrintComposer.h"
+#include "composer/job/PrintJob.h"
+#include "composer/options/PDLType.h"
+
+namespace VelmoraPDLComposer {
+
+using PrintOptionAttribute::IPrintOptionAttribute;
+using PrintOptionAttribute::PDLType;
+
+PDLComposer::IPDLComposer* PrintJob::createPDLComposer() {
+    if (m_pPrintOptionSet == nullptr) return nullptr;
+    const auto* pdlType =
+        static_cast<const PDLType*>(m_pPrintOptionSet->Get(IPrintOptionAttribute::ATTRIBUTETYPE_PDLTYPE));
+    if (pdlType == nullptr) return nullptr;
+    switch (pdlType->GetValue()) {
+        case PDLType::PDLTYPE_VPL:
+        case PDLType::PDLTYPE_PCL6:
+        case PDLType::PDLTYPE_PCL3GUI:
+            return nullptr;
+        case PDLType::PDLTYPE_DIRECTPRINT:
+            return new (std::nothrow) PDLComposer::DirectPrintComposer::DirectPrintComposer(
+                *m_pPrintOptionSet, *m_pOutputStream, m_nContinuePrint, *m_pStatusMonitor);
+        case PDLType::PDLTYPE_FAX:
+        default:
+            return nullptr;
+    }
+}
+
+}  // namespace VelmoraPDLComposer
