@@ -1,0 +1,265 @@
+#include "imagelib/jpeg/JPEGDecoder.h"
+
+#include <cstring>
+#include <new>
+#include <vector>
+
+#include "imagelib/core/Log.h"
+#include "imagelib/jpeg/JPEGErrorMgr.h"
+#include "imagelib/jpeg/JPEGFormat.h"
+#include "imagelib/jpeg/JPEGMemory.h"
+#include "imagelib/jpeg/JPEGSource.h"
+
+namespace LumImgLib {
+
+namespace {
+// The library's limit for a progressive file when the decoder was given none.
+constexpr uint32_t kDefaultMultiScanLimit = 1000000;
+}  // namespace
+
+// Everything a library call touches lives here, so that an error exit
+// jumping out of the library skips no destructor.
+struct JPEGDecoder::Impl {
+    explicit Impl(const SharedPtr<IOStream>& s)
+        : stream(s), created(false), libraryFormat(ColorSpaceUnknown, 8, 1) {
+        std::memset(&decompressor, 0, sizeof decompressor);
+        std::memset(&errorMgr, 0, sizeof errorMgr);
+    }
+
+    j_common_ptr common() { return reinterpret_cast<j_common_ptr>(&decompressor); }
+
+    SharedPtr<IOStream> stream;     // the input
+    JPEGBackingStore backingStore;  // its stream is the tmpStream once a progressive file starts
+    jpeg_decompress_struct decompressor;
+    JPEGErrorMgr errorMgr;
+    bool created;                    // the decompressor exists and must be destroyed
+    std::vector<uint8_t> rowBuffer;  // one row as the library delivers it
+    ImageFormat libraryFormat;       // Gray 8 or RGB 8: the rows the library delivers
+
+    // Arguments and results of the guarded operations below.
+    ImageInfo* header;       // initDecoder's target
+    bool multiScan;          // the file has several scans (progressive)
+    J_COLOR_SPACE outSpace;  // output space chosen by startDecoder
+    uint32_t limit;          // library memory limit of a progressive file
+    const ImageFormatChanger* changer;
+    uint8_t* dest;  // destination rows; null when passing
+    size_t destStride;
+    uint32_t sourceOffset;  // byte of the first delivered pixel in rowBuffer
+    uint32_t columns;
+    uint32_t rowsWanted;
+    uint32_t rowsDone;
+    bool direct;  // rows go straight into dest (same format, full width)
+};
+
+// The guarded operations. Each runs under GuardedJPEGCall, so each holds
+// nothing with a destructor and keeps what must survive in the state.
+struct JPEGDecoder::Ops {
+    static Impl& state(void* p) { return *static_cast<Impl*>(p); }
+
+    static void create(void* p) {
+        Impl& s = state(p);
+        jpeg_decompress_struct& d = s.decompressor;
+        // Marked before the call: a create that fails half-way leaves a
+        // memory manager that only destroy releases.
+        s.created = true;
+        jpeg_create_decompress(&d);
+        SetJPEGNullBackingStore(s.common());
+        SetJPEGSource(&d, s.stream.get());
+        jpeg_read_header(&d, TRUE);
+        AdjustColorSpace(d.out_color_space);
+        ImageInfo& info = *s.header;
+        static_cast<ImageFormat&>(info) = ToImageFormat(d.out_color_space);
+        info.width = d.image_width;
+        info.height = d.image_height;
+        info.xResolution = JPEGDensityToDPI(d.density_unit, d.X_density);
+        info.yResolution = JPEGDensityToDPI(d.density_unit, d.Y_density);
+        s.multiScan = jpeg_has_multiple_scans(&d) != FALSE;
+    }
+
+    static void destroy(void* p) { jpeg_destroy_decompress(&state(p).decompressor); }
+
+    static void hasMultipleScans(void* p) {
+        Impl& s = state(p);
+        s.multiScan = jpeg_has_multiple_scans(&s.decompressor) != FALSE;
+    }
+
+    static void start(void* p) {
+        Impl& s = state(p);
+        jpeg_decompress_struct& d = s.decompressor;
+        d.out_color_space = s.outSpace;
+        if (s.multiScan) {
+            d.buffered_image = TRUE;
+            SetJPEGBackingStore(s.common(), s.backingStore, s.limit);
+        }
+        jpeg_start_decompress(&d);
+        if (s.multiScan) {
+            // Absorb every scan before the first row goes out, then start the
+            // one output pass over the final image.
+            while (!jpeg_input_complete(&d)) {
+                jpeg_start_output(&d, d.input_scan_number);
+                jpeg_finish_output(&d);
+            }
+            jpeg_start_output(&d, d.input_scan_number);
+        }
+    }
+
+    static void restartOutput(void* p) {
+        jpeg_decompress_struct& d = state(p).decompressor;
+        jpeg_finish_output(&d);
+        jpeg_start_output(&d, d.input_scan_number);
+    }
+
+    // Reads up to rowsWanted rows; converts them into dest unless dest is null.
+    static void readRows(void* p) {
+        Impl& s = state(p);
+        jpeg_decompress_struct& d = s.decompressor;
+        while (d.output_scanline < d.output_height && s.rowsDone < s.rowsWanted) {
+            uint8_t* out = s.dest != nullptr ? s.dest + s.rowsDone * s.destStride : nullptr;
+            JSAMPROW row = s.direct ? out : s.rowBuffer.data();
+            if (jpeg_read_scanlines(&d, &row, 1) != 1) break;
+            if (out != nullptr && !s.direct)
+                s.changer->convert(s.rowBuffer.data() + s.sourceOffset, out, s.columns, 1);
+            ++s.rowsDone;
+        }
+    }
+};
+
+JPEGDecoder::JPEGDecoder(const SharedPtr<IOStream>& stream) : impl(new Impl(stream)) {}
+
+JPEGDecoder::~JPEGDecoder() {
+    finish();
+    delete impl;
+}
+
+Status JPEGDecoder::initDecoder(ImageInfo& info) {
+    SetJPEGErrorMgr(impl->common(), impl->errorMgr);
+    impl->header = &info;
+    return GuardedJPEGCall(impl->errorMgr, &Ops::create, impl);
+}
+
+Status JPEGDecoder::doInit(ImageInfo& info, ImageFormat& format, bool& interleavedImage,
+                           bool& canGetInterleavedImage, std::string& mime) {
+    const Status st = initDecoder(info);
+    if (st != StatusOk) return st;
+    format = info;
+    interleavedImage = impl->multiScan;
+    if (interleavedImage) canGetInterleavedImage = false;
+    mime = "image/jpeg";
+    return StatusOk;
+}
+
+bool JPEGDecoder::doSetDestImageFormat(const ImageFormat& format) {
+    return format.colorSpace != ColorSpaceIndexed;
+}
+
+void JPEGDecoder::doFinish() {
+    if (!impl->created) return;
+    impl->created = false;
+    (void)GuardedJPEGCall(impl->errorMgr, &Ops::destroy, impl);
+}
+
+Status JPEGDecoder::doGetInterleavedImage(const SharedPtr<IOStream>&) {
+    return StatusNotSupported;
+}
+
+Status JPEGDecoder::startDecoder() {
+    ImageFormat library = sourceInfo;
+    switch (destInfo.colorSpace) {
+        case ColorSpaceGray:
+        case ColorSpaceGrayAlpha:
+            impl->outSpace = JCS_GRAYSCALE;
+            library.colorSpace = ColorSpaceGray;
+            break;
+        case ColorSpaceRGB:
+        case ColorSpaceBGR:
+        case ColorSpaceRGBA:
+        case ColorSpaceBGRA:
+            impl->outSpace = JCS_RGB;
+            library.colorSpace = ColorSpaceRGB;
+            break;
+        default:
+            return StatusUnknownError;
+    }
+    impl->libraryFormat = library;
+    try {
+        impl->rowBuffer.resize(static_cast<size_t>(library.rowBytes(sourceInfo.width)), 0);
+    } catch (const std::bad_alloc&) {
+        return StatusUnknownError;
+    }
+    changer = ImageFormatChanger(library, destInfo);
+
+    Status st = GuardedJPEGCall(impl->errorMgr, &Ops::hasMultipleScans, impl);
+    if (st != StatusOk) return st;
+    if (impl->multiScan) {
+        impl->backingStore.stream = tmpStream;
+        impl->limit = decoderBufferMaxSize != 0 ? decoderBufferMaxSize : kDefaultMultiScanLimit;
+    }
+    return GuardedJPEGCall(impl->errorMgr, &Ops::start, impl);
+}
+
+Status JPEGDecoder::doStartReadScanlines() {
+    return startDecoder();
+}
+
+Status JPEGDecoder::doReset() {
+    if (impl->created && impl->multiScan && impl->decompressor.buffered_image)
+        return GuardedJPEGCall(impl->errorMgr, &Ops::restartOutput, impl);
+
+    doFinish();
+    if (!impl->stream->isSeekable()) {
+        LogTrace("doReset", "Cannot reset on a non-seekable stream");
+        return StatusNotSupported;
+    }
+    if (!impl->stream->seek(SeekBegin, 0)) {
+        LogTrace("doReset", "Seek failed");
+        return StatusIOError;
+    }
+    ImageInfo fresh(ImageFormat(ColorSpaceUnknown, 8, 1), 0, 0, 0, 0);
+    Status st = initDecoder(fresh);
+    if (st != StatusOk) {
+        LogTrace("doReset", "Cannot init decoder");
+        return st;
+    }
+    if (fresh != sourceInfo) {
+        LogTrace("doReset", "Old and new image info do not match, probably stream seek erros!");
+        return StatusUnknownError;
+    }
+    st = startDecoder();
+    if (st != StatusOk) {
+        LogTrace("doReset", "Cannot start decoder");
+        return st;
+    }
+    return StatusOk;
+}
+
+Status JPEGDecoder::doReadScanlines(uint8_t* buffer, uint32_t rows, uint32_t x, uint32_t columns,
+                                    uint32_t& rowsRead) {
+    Impl& s = *impl;
+    s.changer = &changer;
+    s.dest = buffer;
+    s.destStride = static_cast<size_t>(destInfo.rowBytes(columns));
+    s.sourceOffset = x * s.libraryFormat.bytesPerPixel();
+    s.columns = columns;
+    // The library's row is the destination row itself when nothing needs
+    // converting or cropping.
+    s.direct = x == 0 && columns == sourceInfo.width &&
+               static_cast<const PixelFormat&>(s.libraryFormat) == static_cast<const PixelFormat&>(destInfo);
+    s.rowsWanted = rows;
+    s.rowsDone = 0;
+    const Status st = GuardedJPEGCall(s.errorMgr, &Ops::readRows, impl);
+    rowsRead = s.rowsDone;
+    return st;
+}
+
+Status JPEGDecoder::doPassScanlines(uint32_t rows, uint32_t& rowsPassed) {
+    Impl& s = *impl;
+    s.dest = nullptr;
+    s.direct = false;
+    s.rowsWanted = rows;
+    s.rowsDone = 0;
+    const Status st = GuardedJPEGCall(s.errorMgr, &Ops::readRows, impl);
+    rowsPassed = s.rowsDone;
+    return st;
+}
+
+}  // namespace LumImgLib
