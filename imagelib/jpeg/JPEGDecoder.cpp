@@ -21,7 +21,21 @@ constexpr uint32_t kDefaultMultiScanLimit = 1000000;
 // jumping out of the library skips no destructor.
 struct JPEGDecoder::Impl {
     explicit Impl(const SharedPtr<IOStream>& s)
-        : stream(s), created(false), libraryFormat(ColorSpaceUnknown, 8, 1) {
+        : stream(s),
+          created(false),
+          libraryFormat(ColorSpaceUnknown, 8, 1),
+          header(nullptr),
+          multiScan(false),
+          outSpace(JCS_UNKNOWN),
+          limit(0),
+          changer(nullptr),
+          dest(nullptr),
+          destStride(0),
+          sourceOffset(0),
+          columns(0),
+          rowsWanted(0),
+          rowsDone(0),
+          direct(false) {
         std::memset(&decompressor, 0, sizeof decompressor);
         std::memset(&errorMgr, 0, sizeof errorMgr);
     }

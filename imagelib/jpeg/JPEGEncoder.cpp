@@ -24,7 +24,13 @@ struct JPEGEncoder::Impl {
           useQuality(true),
           quality(100),
           forceBaseline(true),
-          samplingRatio(SamplingRatio1x1) {
+          samplingRatio(SamplingRatio1x1),
+          dest(nullptr),
+          startStatus(StatusOk),
+          changer(nullptr),
+          rows(nullptr),
+          sourceStride(0),
+          rowCount(0) {
         std::memset(&compressor, 0, sizeof compressor);
         std::memset(&errorMgr, 0, sizeof errorMgr);
         supportedFormats.insert(PixelFormat(ColorSpaceGray, 8));

@@ -88,10 +88,8 @@ void JpegBackingStoreWrite(j_common_ptr info, backing_store_ptr record, void* bu
         return;
     }
     // Blocks end within 32 bits, so the count fits the stream's length type.
-    if (!WriteAll(*store->stream, buffer, static_cast<uint32_t>(byteCount))) {
+    if (!WriteAll(*store->stream, buffer, static_cast<uint32_t>(byteCount)))
         RaiseJPEGError(info, JERR_TFILE_WRITE);
-        return;
-    }
 }
 
 void JpegBackingStoreRead(j_common_ptr info, backing_store_ptr record, void* buffer, long fileOffset,
@@ -106,10 +104,8 @@ void JpegBackingStoreRead(j_common_ptr info, backing_store_ptr record, void* buf
         RaiseJPEGError(info, JERR_TFILE_SEEK);
         return;
     }
-    if (!ReadAll(*store->stream, buffer, static_cast<uint32_t>(byteCount))) {
+    if (!ReadAll(*store->stream, buffer, static_cast<uint32_t>(byteCount)))
         RaiseJPEGError(info, JERR_TFILE_READ);
-        return;
-    }
 }
 
 void JpegBackingStoreClose(j_common_ptr info, backing_store_ptr record) {
