@@ -95,17 +95,23 @@ inline NetpbmImage ParseNetpbm(const std::vector<uint8_t>& b) {
     return img;
 }
 
-// Writes `input` to a scratch file, runs "<command> file" and parses what it prints.
-inline NetpbmImage RunNetpbm(const std::string& command, const std::vector<uint8_t>& input) {
+// Writes `input` to a scratch file, runs "<command> file" and answers what it
+// prints; empty when the command fails.
+inline std::vector<uint8_t> RunTool(const std::string& command, const std::vector<uint8_t>& input) {
     const std::string in = ScratchFile("in"), out = ScratchFile("out");
-    NetpbmImage img;
+    std::vector<uint8_t> printed;
     if (WriteFileBytes(in, input)) {
         const std::string cmd = command + " " + in + " > " + out + " 2>/dev/null";
-        if (std::system(cmd.c_str()) == 0) img = ParseNetpbm(ReadFileBytes(out));
+        if (std::system(cmd.c_str()) == 0) printed = ReadFileBytes(out);
     }
     std::remove(in.c_str());
     std::remove(out.c_str());
-    return img;
+    return printed;
+}
+
+// RunTool for a converter that prints a PNM or PAM image.
+inline NetpbmImage RunNetpbm(const std::string& command, const std::vector<uint8_t>& input) {
+    return ParseNetpbm(RunTool(command, input));
 }
 
 }  // namespace vpc_test
