@@ -9,6 +9,11 @@
 
 #include <cstdint>
 
+// Size of every file-name field of the pipeline, the terminating zero
+// included. A CTS path of up to 459 characters must fit; longer names are
+// refused rather than cut, so a name is never shortened into another one.
+constexpr int VCMS_PATH_SIZE = 512;
+
 // Pixel format codes: the values of ID_INPUTFORMAT and ID_OUTPUTFORMAT and the
 // format word of every TVCMSImageDataInfo. The comment gives the byte layout.
 enum EVCMSPixelFormat : int32_t {
@@ -104,7 +109,7 @@ struct TVCMSReturnInfo {
 struct TVCMSDirectRawInfo {
     int32_t nWidth;
     int32_t nHeight;
-    char szRawFile[260];
+    char szRawFile[VCMS_PATH_SIZE];
 };
 
 // The conversion parameters decoded from the conversion string. An absent
@@ -148,3 +153,66 @@ struct TVCMSIPApplyInfo {
     int32_t nProduceFormat;    // format the stage produces
     int32_t nOverlapLines;     // rows needed above and below each band
 };
+
+// Result of a stage's band operation (op 3) and of a chain. A band that held
+// only white pixels is not converted: its output stays the white (0xFF) of
+// the stage buffer. That is a success for the caller, unlike an error.
+enum EVCMSBandResult : int {
+    VCMS_BAND_ERROR = 0,      // refused or failed; the output is not valid
+    VCMS_BAND_CONVERTED = 1,  // converted
+    VCMS_BAND_BLANK = 2,      // every source pixel white; the output is white
+};
+
+// The file names handed to the stages.
+struct TVCMSExtFileInfo {
+    char szSubLibrary[VCMS_PATH_SIZE];  // sub-library name (built, never loaded)
+    char szCTSFile[VCMS_PATH_SIZE];     // CTS file; empty for the built-in tables
+    char szSecondFile[VCMS_PATH_SIZE];  // second table file (the UCS file); no key fills it
+};
+
+// Number of stage groups in the IP array and selection bytes per group.
+constexpr int VCMS_IP_GROUPS = 5;
+constexpr int VCMS_IP_GROUP_SIZE = 16;
+
+// The stage selections: one group of 16 bytes per stage id, EX, BC, CM, AC, HT.
+struct TVCMSIPArray {
+    uint8_t aGroup[VCMS_IP_GROUPS][VCMS_IP_GROUP_SIZE];
+};
+
+// The process chain chosen at initialisation.
+struct TVCMSProcessInfo {
+    int32_t nInputFormat;
+    int32_t nOutputFormat;
+    int32_t nOverlapLines;
+    int32_t nFirstStage;  // stage id, 0 for none
+    int32_t nLastStage;
+    TVCMSIPApplyInfo BC;
+    TVCMSIPApplyInfo CM;
+    TVCMSIPApplyInfo AC;
+    TVCMSIPApplyInfo HT;
+};
+
+// One stage's handle: its selection bytes and its service object.
+struct TIPFWServiceHandle {
+    uint8_t aSelection[VCMS_IP_GROUP_SIZE];
+    void* pService;  // the stage's service, owned by the stage entry; null until created
+};
+
+// The fourth argument of every stage entry, built afresh for each call.
+struct TIPFWServiceParam {
+    const char* pszSubLibrary;
+    const char* pszCTSFile;
+    const char* pszSecondFile;
+    TVCMSConversionInfo* pConversion;
+    int32_t nRow;  // rows of the page before this band; 0 outside processing
+    TIPFWServiceHandle* pHandle;
+};
+
+// Stage entry protocol: (op, a, b, param) -> 1 or 0 (op 3: EVCMSBandResult).
+enum EVCMSStageOp : unsigned {
+    VCMS_OP_CREATE = 1,
+    VCMS_OP_INITIALIZE = 2,  // a: the stage's TVCMSIPApplyInfo
+    VCMS_OP_PROCESS = 3,     // a: source, b: destination TVCMSImageDataInfo
+    VCMS_OP_RELEASE = 4,
+};
+typedef int (*TIPFWStageEntry)(unsigned op, void* a, void* b, TIPFWServiceParam* param);

@@ -1,0 +1,11 @@
+// Test-only controls of the colour pipeline. Production code never calls
+// these; they let tests reach failure paths that real memory rarely takes.
+#pragma once
+
+namespace vcms_internal {
+
+// Lets the next `successes` allocations of VCMSAllocArray succeed and fails
+// every one after them; a negative value turns the failures off again.
+void FailAllocationsAfter(int successes);
+
+}  // namespace vcms_internal
