@@ -5,6 +5,7 @@
 // FAX fine quality only for 1), the reader chooses the value itself.
 #include <cstdint>
 
+#include "composer/common/JniException.h"
 #include "composer/common/NativeLog.h"
 #include "composer/common/VPC_String.h"
 #include "composer/jni/JavaDataReaders.h"
@@ -235,6 +236,10 @@ constexpr OptionClass kOptionClasses[] = {
     {"com/vlm/print/lumeryx/printoptionattribute/PDLType", ReadPDLType},
 };
 constexpr int kOptionClassCount = static_cast<int>(sizeof(kOptionClasses) / sizeof(kOptionClasses[0]));
+// Local references alive at once while one element is read: the list, the
+// element, its type info and that one's class, a string and its bytes,
+// and the string class.
+constexpr int kElementLocalRefs = 16;
 
 // The eighteen classes, looked up once per read and released with it.
 class OptionClasses {
@@ -278,6 +283,12 @@ bool ReadPrintAttributes(JNIEnv* env, jobject options, PrintOptionSet& set) {
     if (env == nullptr) return false;
     if (options == nullptr) {
         VPC_LOGE("ERROR : the print options are null\n");
+        return false;
+    }
+    // The eighteen classes stay referenced for the whole walk, beside the
+    // few references each element needs.
+    if (env->EnsureLocalCapacity(kOptionClassCount + kElementLocalRefs) != 0) {
+        Common::Util::DescribeAndClearException(env);
         return false;
     }
     OptionClasses classes(env);

@@ -10,7 +10,23 @@ import com.vlm.print.lumeryx.io.RecordingOutputStream;
 import com.vlm.print.lumeryx.pagedata.DirectPrintDoc;
 import com.vlm.print.lumeryx.pagedata.DirectPrintDocSet;
 import com.vlm.print.lumeryx.pagedata.PageSet;
+import com.vlm.print.lumeryx.printoptionattribute.Collate;
+import com.vlm.print.lumeryx.printoptionattribute.ColorScaleMode;
+import com.vlm.print.lumeryx.printoptionattribute.ConfidentialPrint;
+import com.vlm.print.lumeryx.printoptionattribute.Copies;
+import com.vlm.print.lumeryx.printoptionattribute.DocumentQuality;
+import com.vlm.print.lumeryx.printoptionattribute.Duplex;
+import com.vlm.print.lumeryx.printoptionattribute.ImageSize;
+import com.vlm.print.lumeryx.printoptionattribute.JobAccounting;
+import com.vlm.print.lumeryx.printoptionattribute.ManufacturerType;
+import com.vlm.print.lumeryx.printoptionattribute.NUP;
+import com.vlm.print.lumeryx.printoptionattribute.Orientation;
+import com.vlm.print.lumeryx.printoptionattribute.PDLType;
 import com.vlm.print.lumeryx.printoptionattribute.PrintOptionAttributeSet;
+import com.vlm.print.lumeryx.printoptionattribute.Resolution;
+import com.vlm.print.lumeryx.printoptionattribute.SecurePrint;
+import com.vlm.print.lumeryx.printoptionattribute.TempFolder;
+import com.vlm.print.lumeryx.printoptionattribute.VPLTypeInfo;
 import java.io.ByteArrayOutputStream;
 import java.nio.file.Path;
 import java.util.Arrays;
@@ -141,6 +157,34 @@ public class DirectPrintJobTest {
         assertEquals(1, composer.generatePDLData(Jobs.directPrintOptions(), new PageSet(), out, monitor));
         assertEquals(0, out.bytes().length);
         assertArrayEquals(new int[] {0, 0, 1, 1, 5, 1}, monitor.events());
+    }
+
+    @Test
+    public void everyOptionKindCrossesTheBoundary() throws Exception {
+        // Each option class once, a VPL type with its type info that the
+        // direct-print type after it replaces, and no documents: the job is
+        // begun and ended with nothing written.
+        PrintOptionAttributeSet options = Jobs.directPrintOptions();
+        options.datas.add(0, new PDLType(2, new VPLTypeInfo("/data/colour.cts", 3, 1, 2)));
+        options.datas.add(new Copies(1));
+        options.datas.add(new Orientation(1));
+        options.datas.add(new Resolution(600, 600));
+        options.datas.add(new TempFolder(tmp.getRoot().getPath(), "tmp"));
+        options.datas.add(new Duplex(0));
+        options.datas.add(new ConfidentialPrint("user", "1234"));
+        options.datas.add(new ManufacturerType(1));
+        options.datas.add(new NUP(1, 0, false));
+        options.datas.add(new JobAccounting("user", "pw", 0, 1, 0, 1));
+        options.datas.add(new ColorScaleMode(1));
+        options.datas.add(new SecurePrint("secure"));
+        options.datas.add(new DocumentQuality(1));
+        options.datas.add(new Collate(2));
+        options.datas.add(new ImageSize(100, 100, 0));
+        RecordingOutputStream out = new RecordingOutputStream();
+        RecordingStatusMonitor monitor = new RecordingStatusMonitor();
+        assertEquals(1, composer.generatePDLData(options, new DirectPrintDocSet(), out, monitor));
+        assertArrayEquals(new int[] {0, 0, 1, 1, 5, 1}, monitor.events());
+        assertEquals(0, out.bytes().length);
     }
 
     /** Cancels through the composer from a thread of its own, at the nth write. */
