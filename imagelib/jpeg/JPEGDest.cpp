@@ -1,6 +1,7 @@
 #include "imagelib/jpeg/JPEGDest.h"
 
 #include "imagelib/jpeg/JPEGErrorMgr.h"
+#include "imagelib/jpeg/JPEGStreamCalls.h"
 
 namespace LumImgLib {
 
@@ -16,23 +17,6 @@ j_common_ptr Common(j_compress_ptr info) {
     return reinterpret_cast<j_common_ptr>(info);
 }
 
-// An exception from a caller's stream must not cross the library.
-bool WriteBlock(IOStream& stream, const JOCTET* data, uint32_t length) {
-    try {
-        return stream.write(data, length);
-    } catch (...) {
-        return false;
-    }
-}
-
-bool FlushStream(IOStream& stream) {
-    try {
-        return stream.flush();
-    } catch (...) {
-        return false;
-    }
-}
-
 void JpegDestInit(j_compress_ptr info) {
     JpegDestMgr* dest = DestOf(info);
     dest->buffer =
@@ -43,7 +27,7 @@ void JpegDestInit(j_compress_ptr info) {
 
 boolean JpegDestEmpty(j_compress_ptr info) {
     JpegDestMgr* dest = DestOf(info);
-    if (!WriteBlock(*dest->stream, dest->buffer, kOutputBufferSize))
+    if (!CallbackWrite(*dest->stream, dest->buffer, kOutputBufferSize))
         RaiseJPEGError(Common(info), JERR_FILE_WRITE);
     dest->pub.next_output_byte = dest->buffer;
     dest->pub.free_in_buffer = kOutputBufferSize;
@@ -53,9 +37,9 @@ boolean JpegDestEmpty(j_compress_ptr info) {
 void JpegDestTerm(j_compress_ptr info) {
     JpegDestMgr* dest = DestOf(info);
     const uint32_t held = kOutputBufferSize - static_cast<uint32_t>(dest->pub.free_in_buffer);
-    if (held != 0 && !WriteBlock(*dest->stream, dest->buffer, held))
+    if (held != 0 && !CallbackWrite(*dest->stream, dest->buffer, held))
         RaiseJPEGError(Common(info), JERR_FILE_WRITE);
-    if (!FlushStream(*dest->stream)) RaiseJPEGError(Common(info), JERR_FILE_WRITE);
+    if (!CallbackFlush(*dest->stream)) RaiseJPEGError(Common(info), JERR_FILE_WRITE);
 }
 
 }  // namespace

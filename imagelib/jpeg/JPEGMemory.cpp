@@ -3,8 +3,8 @@
 #include <cstdlib>
 #include <limits>
 
-#include "imagelib/io/StreamRows.h"
 #include "imagelib/jpeg/JPEGErrorMgr.h"
+#include "imagelib/jpeg/JPEGStreamCalls.h"
 
 namespace LumImgLib {
 
@@ -19,35 +19,6 @@ JPEGBackingStore* StoreOf(j_common_ptr info) {
     JPEGBackingStore* store = static_cast<JPEGBackingStore*>(info->client_data);
     if (store == nullptr || store->owner != info) return nullptr;
     return store;
-}
-
-// The stream calls run inside library callbacks: an exception from a caller's
-// stream must not cross the library, so it counts as a failure.
-bool SeekTo(IOStream& stream, uint64_t position) {
-    try {
-        if (position <= uint64_t{std::numeric_limits<int32_t>::max()})
-            return stream.seek(SeekBegin, static_cast<int32_t>(position));
-        return stream.seek(SeekBegin, 0) && SeekForward(stream, position);
-    } catch (...) {
-        return false;
-    }
-}
-
-bool WriteAll(IOStream& stream, const void* buffer, uint32_t length) {
-    try {
-        return stream.write(static_cast<const uint8_t*>(buffer), length);
-    } catch (...) {
-        return false;
-    }
-}
-
-bool ReadAll(IOStream& stream, void* buffer, uint32_t length) {
-    try {
-        uint32_t got = 0;
-        return ReadFully(stream, static_cast<uint8_t*>(buffer), length, got) && got == length;
-    } catch (...) {
-        return false;
-    }
 }
 
 // The block of `record`, when the request [fileOffset, fileOffset + byteCount)
@@ -83,12 +54,12 @@ void JpegBackingStoreWrite(j_common_ptr info, backing_store_ptr record, void* bu
         RaiseJPEGError(info, JERR_TFILE_WRITE);
         return;
     }
-    if (!SeekTo(*store->stream, block->first + uint64_t(fileOffset))) {
+    if (!CallbackSeekTo(*store->stream, block->first + uint64_t(fileOffset))) {
         RaiseJPEGError(info, JERR_TFILE_SEEK);
         return;
     }
     // Blocks end within 32 bits, so the count fits the stream's length type.
-    if (!WriteAll(*store->stream, buffer, static_cast<uint32_t>(byteCount)))
+    if (!CallbackWrite(*store->stream, buffer, static_cast<uint32_t>(byteCount)))
         RaiseJPEGError(info, JERR_TFILE_WRITE);
 }
 
@@ -100,11 +71,11 @@ void JpegBackingStoreRead(j_common_ptr info, backing_store_ptr record, void* buf
         RaiseJPEGError(info, JERR_TFILE_READ);
         return;
     }
-    if (!SeekTo(*store->stream, block->first + uint64_t(fileOffset))) {
+    if (!CallbackSeekTo(*store->stream, block->first + uint64_t(fileOffset))) {
         RaiseJPEGError(info, JERR_TFILE_SEEK);
         return;
     }
-    if (!ReadAll(*store->stream, buffer, static_cast<uint32_t>(byteCount)))
+    if (!CallbackReadAll(*store->stream, buffer, static_cast<uint32_t>(byteCount)))
         RaiseJPEGError(info, JERR_TFILE_READ);
 }
 

@@ -1,6 +1,7 @@
 #include "imagelib/jpeg/JPEGSource.h"
 
 #include "imagelib/jpeg/JPEGErrorMgr.h"
+#include "imagelib/jpeg/JPEGStreamCalls.h"
 
 namespace LumImgLib {
 
@@ -16,19 +17,10 @@ void JpegInitSource(j_decompress_ptr info) {
     SourceOf(info)->startOfFile = true;
 }
 
-// An exception from a caller's stream must not cross the library.
-bool ReadBlock(IOStream& stream, uint8_t* buffer, uint32_t& got) {
-    try {
-        return stream.read(buffer, kInputBufferSize, got);
-    } catch (...) {
-        return false;
-    }
-}
-
 boolean JpegFillInputBuffer(j_decompress_ptr info) {
     JpegSourceMgr* src = SourceOf(info);
     uint32_t got = 0;
-    if (!ReadBlock(*src->stream, src->buffer, got))
+    if (!CallbackRead(*src->stream, src->buffer, kInputBufferSize, got))
         RaiseJPEGError(reinterpret_cast<j_common_ptr>(info), JERR_FILE_READ);
     if (got == 0) {
         if (src->startOfFile) RaiseJPEGError(reinterpret_cast<j_common_ptr>(info), JERR_INPUT_EMPTY);

@@ -1,7 +1,7 @@
 // Shared fixtures of the JPEG tests: photo-like test images, JPEG files
 // written with libjpeg directly (so the decoder is never checked against
 // its own encoder), djpeg as the independent reference decoder, and streams
-// that count, record or fail.
+// that count, record, fail or throw.
 #pragma once
 
 #include <gtest/gtest.h>
@@ -12,6 +12,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -193,9 +194,11 @@ class TestStream : public MemoryIOStream {
     uint32_t failRead = 0;
     uint32_t failWrite = 0;
     uint32_t failSeek = 0;
+    bool throwOnRead = false;  // a caller's stream that throws instead of failing
 
   protected:
     bool doRead(uint8_t* buffer, uint32_t length, uint32_t& bytesRead) override {
+        if (throwOnRead) throw std::runtime_error("stream gone");
         if (++reads == failRead) return false;
         return MemoryIOStream::doRead(buffer, length, bytesRead);
     }

@@ -249,13 +249,19 @@ TEST(JPEGDecoder, SequentialRestartNeedsASeekableStream) {
 }
 
 TEST(JPEGDecoder, RefusesWhatItCannotRead) {
-    // Empty input, a failing stream, and bytes that are not a JPEG.
+    // Empty input, a failing or throwing stream, and bytes that are not a JPEG.
     JPEGDecoder empty(StreamOf({}));
     EXPECT_EQ(empty.init(), StatusIOError);
     TestStream* failing = new TestStream(Encode(PhotoLike(8, 8, 3)));
     failing->failRead = 1;
     JPEGDecoder broken{SharedPtr<IOStream>(failing)};
     EXPECT_EQ(broken.init(), StatusIOError);
+    // An exception from the stream stops at the source manager: never
+    // unwound through the library.
+    TestStream* throwing = new TestStream(Encode(PhotoLike(8, 8, 3)));
+    throwing->throwOnRead = true;
+    JPEGDecoder thrown{SharedPtr<IOStream>(throwing)};
+    EXPECT_EQ(thrown.init(), StatusIOError);
     JPEGDecoder text(StreamOf(std::vector<uint8_t>(100, 'x')));
     EXPECT_EQ(text.init(), StatusUnknownError);
     // Indexed is refused as a destination.
@@ -294,12 +300,13 @@ TEST(JPEGDecoder, TruncatedFileDeliversTheLibraryRowsWithOneWarning) {
     EXPECT_EQ(Count(log, "[DEBUG] JPEGOutputMessage: Premature end of JPEG file"), 1u) << log;
 }
 
-TEST(JPEGDecoder, TruncatedProgressiveFileStillDeliversEveryRow) {
+TEST(JPEGDecoder, TruncatedProgressiveFileDeliversTheLibraryRows) {
     std::vector<uint8_t> jpeg = Encode(PhotoLike(200, 120, 3), With(true, 2, 2));
     jpeg.resize(jpeg.size() / 2);
     const Decode got(jpeg, ImageFormat(ColorSpaceRGB, 8, 1));
     ASSERT_EQ(got.read, StatusOk);
     EXPECT_EQ(got.rows, 120u);
+    EXPECT_TRUE(got.bytes == Reference(Djpeg(jpeg, "-rgb"), ImageFormat(ColorSpaceRGB, 8, 1), 0, 200));
 }
 
 // A progressive file whose header claims 65500 x 65500 gray pixels needs an
