@@ -1,6 +1,12 @@
 // The probe order of the file decoders. See DecoderProbe.h.
 #include "imagelib/reader/DecoderProbe.h"
 
+#include "imagelib/bmp/BMPDecoder.h"
+#include "imagelib/gif/GIFDecoder.h"
+#include "imagelib/jpeg/JPEGDecoder.h"
+#include "imagelib/png/PNGDecoder.h"
+#include "imagelib/tiff/TIFFDecoder.h"
+
 namespace LumImgLib {
 
 namespace {
@@ -16,6 +22,11 @@ ImageDecoder* Make(const SharedPtr<IOStream>& input) {
 // formats' signatures do not overlap, and TIFF, whose answer stands when
 // nothing matches, comes last.
 const DecoderFactory kDecoders[] = {
+    &Make<JPEGDecoder>,
+    &Make<PNGDecoder>,
+    &Make<GIFDecoder>,
+    &Make<BMPDecoder>,
+    &Make<TIFFDecoder>,
     nullptr,  // end of the list
 };
 

@@ -3,6 +3,7 @@
 #include "imagelib/reader/ImageReader.h"
 
 #include <algorithm>
+#include <cstring>
 #include <exception>
 #include <limits>
 #include <new>
@@ -96,7 +97,10 @@ ImageReader::ImageReader(const SharedPtr<IOStream>& stream)
       input(stream),
       scaler(new BilinearScaler()),
       rowsRead(0),
-      decoderNeedsRestart(false) {}
+      decoderNeedsRestart(false),
+      cacheFirst(0),
+      cacheRows(0),
+      rotatedRowsDone(0) {}
 
 ImageReader::ImageReader(const SharedPtr<ImageDecoder>& givenDecoder)
     : workingBudget(64000),
@@ -111,7 +115,10 @@ ImageReader::ImageReader(const SharedPtr<ImageDecoder>& givenDecoder)
       decoder(givenDecoder),
       scaler(new BilinearScaler()),
       rowsRead(0),
-      decoderNeedsRestart(false) {}
+      decoderNeedsRestart(false),
+      cacheFirst(0),
+      cacheRows(0),
+      rotatedRowsDone(0) {}
 
 ImageReader::~ImageReader() {
     finish();
@@ -317,6 +324,8 @@ Status ImageReader::readDecoderRows(uint8_t* target, uint32_t rows, uint32_t x, 
 void ImageReader::clearBuffers() {
     FreeBuffer(scaleBuffer);
     FreeBuffer(rotateBuffer);
+    FreeBuffer(rotatedCache);
+    cacheFirst = cacheRows = 0;
 }
 
 Status ImageReader::startReadScanlines() {
@@ -332,7 +341,9 @@ Status ImageReader::startReadScanlines() {
     if (status != StatusOk) return fail(status);
     decoderNeedsRestart = false;
     rowsRead = 0;
+    rotatedRowsDone = 0;
     rotater.reset();
+    clearBuffers();
 
     const ImageFormat format = decoder->getDestImageInfo();
     if (scaleSet) {
@@ -423,18 +434,24 @@ Status ImageReader::readStep(uint8_t* dest, uint32_t n, uint32_t& produced) {
     uint32_t w, h;
     getRotatedDimensions(w, h);
     const uint64_t sourceRowBytes = ImageFormat(decoder->getDestImageInfo()).rowBytes(w);
+    if (isRotated() && policy == ImageTransformationPolicyRereadInput) {
+        const uint32_t capacity = rotatedCacheCapacity(sourceRowBytes, h);
+        // Unscaled rows asked for in bands at least as large as the cache
+        // are rotated straight into the caller's buffer.
+        if (capacity > 0 && (scaleSet || cacheRows > 0 || n < capacity)) {
+            return readStepFromCache(dest, n, sourceRowBytes, h, produced);
+        }
+    }
 
-    uint32_t m = n;
+    const uint32_t m = scaleSet ? scaler->getSourceScanlinesNeeded(n) : n;
     uint8_t* target = dest;
     if (scaleSet) {
-        m = scaler->getSourceScanlinesNeeded(n);
         const Status status = SizeBuffer(scaleBuffer, m, sourceRowBytes);
         if (status != StatusOk) return status;
         target = RowsOf(scaleBuffer);
     } else {
         scaleBuffer.clear();
     }
-
     uint32_t got = 0;
     // No new source rows (a scaler working from its kept rows): nothing to
     // decode, and for a quarter turn no walk over the input.
@@ -449,13 +466,96 @@ Status ImageReader::readStep(uint8_t* dest, uint32_t n, uint32_t& produced) {
         }
         if (status != StatusOk) return status;
     }
-
     if (!scaleSet) {
         produced = got;
         return StatusOk;
     }
     if (got < m) return StatusUnknownError;
     if (!scaler->scaleScanlines(RowsOf(scaleBuffer), m, n, dest, produced)) return StatusUnknownError;
+    return StatusOk;
+}
+
+// Rotated rows of `rowBytes` that two thirds of the budget hold, the share
+// the scaling chunk of this policy is planned from; 0 (no cache) without a
+// budget, where every step is one band anyway.
+uint32_t ImageReader::rotatedCacheCapacity(uint64_t rowBytes, uint32_t height) const {
+    if (workingBudget == 0) return 0;
+    return GetBufferNumScanlines(Clamp32(uint64_t(workingBudget) * 2 / 3 + 1), Clamp32(rowBytes), height);
+}
+
+// Keeps the undelivered rotated rows, moved to the front of the cache, and
+// fills the rest of it (at least `minRows` rows in all where the image has
+// them) with one walk over the input.
+Status ImageReader::refillRotatedCache(uint32_t minRows, uint64_t rowBytes, uint32_t height) {
+    const size_t kept = static_cast<size_t>(cacheRows * rowBytes);
+    if (kept > 0 && cacheFirst > 0) {
+        std::memmove(rotatedCache.data(), rotatedCache.data() + static_cast<size_t>(cacheFirst * rowBytes),
+                     kept);
+    }
+    cacheFirst = 0;
+    const uint32_t capacity = std::max(rotatedCacheCapacity(rowBytes, height), minRows);
+    const uint32_t k = std::min(capacity - std::min(capacity, cacheRows), height - rotatedRowsDone);
+    if (k == 0) return StatusOk;
+    Status status = SizeBuffer(rotatedCache, uint64_t(cacheRows) + k, rowBytes);
+    if (status != StatusOk) return status;
+    uint32_t made = 0;
+    status = readSourceRowsRereading(RowsOf(rotatedCache) + kept, k, made);
+    if (status != StatusOk) return status;
+    cacheRows += made;
+    return StatusOk;
+}
+
+// A step of "Reread input" served from the cache of rotated rows, so that
+// a walk over the input makes a cache full of rows however few each call
+// asks for. The scaler is fed as many of the cached rows as it can use,
+// and the cache is refilled only when it cannot make one more row.
+Status ImageReader::readStepFromCache(uint8_t* dest, uint32_t n, uint64_t rowBytes, uint32_t height,
+                                      uint32_t& produced) {
+    produced = 0;
+    const uint64_t destRowBytes = getDestImageInfo().rowBytes();
+    while (produced < n) {
+        uint8_t* out = dest + static_cast<size_t>(produced * destRowBytes);
+        if (!scaleSet) {
+            if (cacheRows == 0) {
+                const Status status = refillRotatedCache(1, rowBytes, height);
+                if (status != StatusOk) return status;
+                if (cacheRows == 0) break;  // the end of the image
+            }
+            const uint32_t take = std::min(n - produced, cacheRows);
+            std::copy_n(RowsOf(rotatedCache) + static_cast<size_t>(cacheFirst * rowBytes),
+                        static_cast<size_t>(take * rowBytes), out);
+            cacheFirst += take;
+            cacheRows -= take;
+            produced += take;
+            continue;
+        }
+        const uint32_t first = scaler->getSourceScanlinesNeeded(1);
+        if (first > cacheRows) {
+            const Status status = refillRotatedCache(first, rowBytes, height);
+            if (status != StatusOk) return status;
+            if (first > cacheRows) return StatusUnknownError;
+        }
+        // The most output rows whose source rows are all in the cache.
+        uint32_t lo = 1, hi = n - produced;
+        while (lo < hi) {
+            const uint32_t mid = lo + (hi - lo + 1) / 2;
+            if (scaler->getSourceScanlinesNeeded(mid) <= cacheRows) {
+                lo = mid;
+            } else {
+                hi = mid - 1;
+            }
+        }
+        const uint32_t m = scaler->getSourceScanlinesNeeded(lo);
+        uint32_t made = 0;
+        if (!scaler->scaleScanlines(RowsOf(rotatedCache) + static_cast<size_t>(cacheFirst * rowBytes), m, lo,
+                                    out, made)) {
+            return StatusUnknownError;
+        }
+        cacheFirst += m;
+        cacheRows -= m;
+        produced += made;
+        if (made < lo) break;  // the end of the image
+    }
     return StatusOk;
 }
 
@@ -522,6 +622,7 @@ Status ImageReader::readSourceRowsRereading(uint8_t* target, uint32_t m, uint32_
         done += rows;
     }
     if (!rotater->finishRotateScanlines(got)) return StatusUnknownError;
+    rotatedRowsDone += got;
     return StatusOk;
 }
 

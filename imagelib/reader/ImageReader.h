@@ -165,6 +165,10 @@ class ImageReader {
     Status readSourceRowsUnrotated(uint8_t* target, uint32_t m, uint32_t& got);
     Status readSourceRowsFromTmpStream(uint8_t* target, uint32_t m, uint64_t rowBytes, uint32_t& got);
     Status readSourceRowsRereading(uint8_t* target, uint32_t m, uint32_t& got);
+    uint32_t rotatedCacheCapacity(uint64_t rowBytes, uint32_t height) const;
+    Status refillRotatedCache(uint32_t minRows, uint64_t rowBytes, uint32_t height);
+    Status readStepFromCache(uint8_t* dest, uint32_t n, uint64_t rowBytes, uint32_t height,
+                             uint32_t& produced);
     Status restartDecoderAtWindow(uint32_t extraRowsToPass);
     Status readDecoderRows(uint8_t* target, uint32_t rows, uint32_t x, uint32_t columns);
     void clearBuffers();
@@ -192,6 +196,16 @@ class ImageReader {
     bool decoderNeedsRestart;
     std::vector<uint8_t> scaleBuffer;   // the source rows of a scaling step
     std::vector<uint8_t> rotateBuffer;  // a band of source rows for a rotation
+    // Policy 2: rotated rows made by the last walk over the input and not
+    // yet delivered. A walk costs a whole decode, so each one makes as many
+    // rotated rows as two thirds of the budget hold, whatever the caller
+    // asks for at a time, and the scaler takes its rows from here. The
+    // cache takes the place of the scaling buffer, so the reader's memory
+    // stays as bounded as without it.
+    std::vector<uint8_t> rotatedCache;
+    uint32_t cacheFirst;       // first undelivered row in rotatedCache
+    uint32_t cacheRows;        // undelivered rows from cacheFirst on
+    uint32_t rotatedRowsDone;  // rotated rows made by walks since the start
 };
 
 // "Disabled", "Temporary stream", "Reread input"; "Undefined" for any other value.

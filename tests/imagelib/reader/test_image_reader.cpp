@@ -268,18 +268,32 @@ TEST(ImageReader, TemporaryStreamIsFilledOnceAndReusedOnRestart) {
     EXPECT_EQ(ReadAll(f.reader, 100).pixels(), expected.pixels());
 }
 
+// Each band of a quarter turn is a walk over the whole input. A walk makes
+// as many rotated rows as two thirds of the budget hold, however few the
+// caller asks for at a time; without a budget each call is one band.
 TEST(ImageReader, RereadInputDecodesAgainForEveryBand) {
-    Fixture f(8, 6);
-    ASSERT_EQ(f.reader.init(), StatusOk);
-    ASSERT_EQ(f.reader.setRotation(Rotation90), StatusOk);
-    ASSERT_EQ(f.reader.setImageTransformationPolicy(kReread, SharedPtr<IOStream>()), StatusOk);
-    ASSERT_EQ(f.reader.startReadScanlines(), StatusOk);
-    const uint32_t startsBefore = f.fake->starts;
-    // 8 output rows (the source's columns), 3 per call: 3 bands, each a
-    // walk over all 6 source rows; the first needs no restart.
-    EXPECT_EQ(ReadAll(f.reader, 3).pixels(), Rotate(Pattern(kRgb, 8, 6), Rotation90).pixels());
-    EXPECT_EQ(f.fake->rowsDecoded, 3u * 6u);
-    EXPECT_EQ(f.fake->starts - startsBefore, 2u);
+    const struct {
+        uint32_t budget, rowsPerCall, walks;
+    } cases[] = {
+        {54, 1, 3},  // 36 bytes hold 3 rotated rows of 18 bytes: 8 rows in 3 walks
+        {54, 8, 1},  // a call for all rows is one band
+        {0, 1, 8},   // no budget: one band per call
+        {0, 3, 3},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE("budget " + std::to_string(c.budget) + " rows " + std::to_string(c.rowsPerCall));
+        Fixture f(8, 6);
+        ASSERT_EQ(f.reader.init(), StatusOk);
+        ASSERT_EQ(f.reader.setRotation(Rotation90), StatusOk);
+        ASSERT_EQ(f.reader.setImageTransformationPolicy(kReread, SharedPtr<IOStream>()), StatusOk);
+        f.reader.workingBudget = c.budget;
+        ASSERT_EQ(f.reader.startReadScanlines(), StatusOk);
+        const uint32_t startsBefore = f.fake->starts;
+        EXPECT_EQ(ReadAll(f.reader, c.rowsPerCall).pixels(),
+                  Rotate(Pattern(kRgb, 8, 6), Rotation90).pixels());
+        EXPECT_EQ(f.fake->rowsDecoded, c.walks * 6u);
+        EXPECT_EQ(f.fake->starts - startsBefore, c.walks - 1);  // the first walk needs no restart
+    }
 }
 
 TEST(ImageReader, PagesArePassedToTheDecoderAndTheCropIsClampedToEach) {

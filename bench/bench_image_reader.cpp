@@ -1,0 +1,325 @@
+// The composers' case of the image reader: a 5640 x 3172 phone photo (JPEG,
+// baseline 4:2:0) scaled to fit a 600-dpi A4 page (4960 x 7016) and read
+// band by band in BGR with the "Reread input" policy at the composers'
+// working budget (half of 0.9 x (10000000 - 7000000) bytes), once unrotated
+// and once turned a quarter turn; side by side in the same run, a plain
+// libjpeg-turbo decode of the same file into one BGR row.
+//
+// Each case runs in a process of its own (this program, started again with
+// --case), so that its peak resident memory (VmHWM) is the whole process's
+// and nothing of another case. The figures: wall time from opening the
+// file to the last row (median of the runs), decoding passes (bytes read
+// from the file / its size, and the restarts at its first byte), peak
+// resident memory, and megapixels of output per second.
+//
+//   bench_image_reader [photo.jpg] [--runs N]
+//   bench_image_reader --make photo.jpg     (only writes the generated photo)
+//   bench_image_reader --case plain|reader0|reader90 photo.jpg   (one run)
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cinttypes>
+#include <cmath>
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "imagelib/io/FileIOStream.h"
+#include "imagelib/io/IOStream.h"
+#include "imagelib/reader/ImageReader.h"
+
+extern "C" {
+#include <jpeglib.h>
+}
+
+using namespace LumImgLib;
+
+namespace {
+
+constexpr uint32_t kWidth = 5640, kHeight = 3172;
+constexpr uint32_t kPageWidth = 4960, kPageHeight = 7016;  // A4 at 600 dpi
+constexpr uint32_t kWorkingBudget = (10000000u - 7000000u) / 10 * 9 / 2;
+constexpr uint32_t kBandRows = 64;  // rows a composer asks for at a time
+const ImageFormat kBgr(ColorSpaceBGR, 8, 4);
+
+// Writes a photo-like JPEG (gradients, fine noise, hard edges) row by row,
+// so that making it needs no whole image in memory.
+bool MakePhoto(const char* path) {
+    FILE* f = std::fopen(path, "wb");
+    if (f == nullptr) return false;
+    jpeg_compress_struct c{};
+    jpeg_error_mgr err{};
+    c.err = jpeg_std_error(&err);
+    jpeg_create_compress(&c);
+    jpeg_stdio_dest(&c, f);
+    c.image_width = kWidth;
+    c.image_height = kHeight;
+    c.input_components = 3;
+    c.in_color_space = JCS_RGB;
+    jpeg_set_defaults(&c);
+    jpeg_set_quality(&c, 90, TRUE);
+    jpeg_start_compress(&c, TRUE);
+    std::vector<uint8_t> row(size_t(kWidth) * 3);
+    uint32_t noise = 12345;
+    while (c.next_scanline < kHeight) {
+        const uint32_t y = c.next_scanline;
+        for (uint32_t x = 0; x < kWidth; ++x) {
+            noise = noise * 1103515245u + 12345u;
+            const int n = static_cast<int>((noise >> 16) & 15) - 8;
+            const bool edge = ((x / 300) + (y / 200)) % 3 == 0;
+            uint8_t* p = &row[size_t(x) * 3];
+            p[0] = static_cast<uint8_t>(std::clamp(int(x * 200 / kWidth) + n + (edge ? 40 : 0), 0, 255));
+            p[1] = static_cast<uint8_t>(std::clamp(int(y * 220 / kHeight) + n, 0, 255));
+            p[2] =
+                static_cast<uint8_t>(std::clamp(128 + int(60 * std::sin(x * 0.01 + y * 0.013)) + n, 0, 255));
+        }
+        JSAMPROW r = row.data();
+        jpeg_write_scanlines(&c, &r, 1);
+    }
+    jpeg_finish_compress(&c);
+    jpeg_destroy_compress(&c);
+    return std::fclose(f) == 0;
+}
+
+// Counts what the decoders take from the file: bytes, and the restarts at
+// its first byte.
+class CountingStream : public IOStream {
+  public:
+    explicit CountingStream(const SharedPtr<IOStream>& inner) : IOStream(true, false, true), inner(inner) {}
+    uint64_t bytesRead = 0;
+    uint32_t rewinds = 0;
+
+  protected:
+    bool doRead(uint8_t* buffer, uint32_t length, uint32_t& got) override {
+        const bool ok = inner->read(buffer, length, got);
+        if (ok) bytesRead += got;
+        return ok;
+    }
+    bool doSeek(SeekPivot pivot, int32_t offset) override {
+        if (pivot == SeekBegin && offset == 0) ++rewinds;
+        return inner->seek(pivot, offset);
+    }
+    bool doTell(uint32_t& position) override { return inner->tell(position); }
+
+  private:
+    SharedPtr<IOStream> inner;
+};
+
+uint64_t PeakKiB() {
+    FILE* f = std::fopen("/proc/self/status", "r");
+    uint64_t kib = 0;
+    if (f != nullptr) {
+        char line[256];
+        while (std::fgets(line, sizeof line, f) != nullptr) {
+            if (std::strncmp(line, "VmHWM:", 6) == 0) kib = std::strtoull(line + 6, nullptr, 10);
+        }
+        std::fclose(f);
+    }
+    if (kib == 0) {
+        rusage usage{};
+        getrusage(RUSAGE_SELF, &usage);
+        kib = static_cast<uint64_t>(usage.ru_maxrss);
+    }
+    return kib;
+}
+
+struct Result {
+    double ms = 0;
+    double passes = 0;
+    uint32_t rewinds = 0;
+    uint64_t peakKiB = 0;
+    uint32_t outWidth = 0, outHeight = 0;
+    bool ok = false;
+};
+
+// The plain decode: libjpeg-turbo straight from the file into one BGR row.
+Result RunPlain(const char* path) {
+    Result r;
+    const auto t0 = std::chrono::steady_clock::now();
+    FILE* f = std::fopen(path, "rb");
+    if (f == nullptr) return r;
+    jpeg_decompress_struct d{};
+    jpeg_error_mgr err{};
+    d.err = jpeg_std_error(&err);
+    jpeg_create_decompress(&d);
+    jpeg_stdio_src(&d, f);
+    jpeg_read_header(&d, TRUE);
+    d.out_color_space = JCS_EXT_BGR;
+    jpeg_start_decompress(&d);
+    std::vector<uint8_t> row(size_t(d.output_width) * 3);
+    while (d.output_scanline < d.output_height) {
+        JSAMPROW p = row.data();
+        jpeg_read_scanlines(&d, &p, 1);
+    }
+    r.outWidth = d.output_width;
+    r.outHeight = d.output_height;
+    jpeg_finish_decompress(&d);
+    jpeg_destroy_decompress(&d);
+    std::fclose(f);
+    r.ms = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count();
+    r.passes = 1;
+    r.ok = true;
+    r.peakKiB = PeakKiB();
+    return r;
+}
+
+// The reader as the composers set it up, delivering kBandRows rows a call.
+Result RunReader(const char* path, Rotation rotation) {
+    Result r;
+    const auto t0 = std::chrono::steady_clock::now();
+    SharedPtr<IOStream> file(new FileIOStream(path, FileIOStream::ModeRead, true));
+    uint32_t fileSize = 0;
+    if (!file->size(fileSize) || fileSize == 0) return r;
+    auto* counting = new CountingStream(file);
+    SharedPtr<IOStream> input(counting);
+    ImageReader reader(input);
+    if (reader.init() != StatusOk) return r;
+    reader.workingBudget = kWorkingBudget;
+    reader.setDecoderBufferMaxSize(kWorkingBudget);
+    if (reader.setDestImageFormat(kBgr) != StatusOk || reader.setRotation(rotation) != StatusOk ||
+        reader.setImageTransformationPolicy(ImageReader::ImageTransformationPolicyRereadInput,
+                                            SharedPtr<IOStream>()) != StatusOk) {
+        return r;
+    }
+    // Fit the page, keeping the aspect ratio, as the printable layout does.
+    uint32_t w = reader.getFixedCropWindow().width, h = reader.getFixedCropWindow().height;
+    RotateDimensions(w, h, rotation);
+    const double fit = std::min(double(kPageWidth) / w, double(kPageHeight) / h);
+    const uint32_t sw = std::min(kPageWidth, uint32_t(std::lround(w * fit)));
+    const uint32_t sh = std::min(kPageHeight, uint32_t(std::lround(h * fit)));
+    if (reader.setScale(sw, sh) != StatusOk || reader.startReadScanlines() != StatusOk) return r;
+    const ImageInfo dest = reader.getDestImageInfo();
+    std::vector<uint8_t> band(static_cast<size_t>(dest.rowBytes() * kBandRows));
+    uint32_t rows = 0;
+    for (;;) {
+        uint32_t n = 0;
+        if (reader.readScanlines(band.data(), kBandRows, n) != StatusOk) return r;
+        rows += n;
+        if (n < kBandRows) break;
+    }
+    reader.finish();
+    r.ms = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count();
+    r.outWidth = dest.width;
+    r.outHeight = rows;
+    r.passes = double(counting->bytesRead) / fileSize;
+    r.rewinds = counting->rewinds;
+    r.ok = rows == dest.height;
+    r.peakKiB = PeakKiB();
+    return r;
+}
+
+int RunCase(const char* name, const char* path) {
+    Result r;
+    if (std::strcmp(name, "plain") == 0) r = RunPlain(path);
+    if (std::strcmp(name, "reader0") == 0) r = RunReader(path, Rotation0);
+    if (std::strcmp(name, "reader90") == 0) r = RunReader(path, Rotation90);
+    if (!r.ok) return 1;
+    std::printf("%f %f %u %" PRIu64 " %u %u\n", r.ms, r.passes, r.rewinds, r.peakKiB, r.outWidth,
+                r.outHeight);
+    return 0;
+}
+
+// Runs this program again for one case and reads back its figures.
+bool Spawn(const char* self, const char* name, const char* path, Result& r) {
+    int fds[2];
+    if (pipe(fds) != 0) return false;
+    const pid_t pid = fork();
+    if (pid == 0) {
+        dup2(fds[1], STDOUT_FILENO);
+        close(fds[0]);
+        close(fds[1]);
+        execl(self, self, "--case", name, path, static_cast<char*>(nullptr));
+        _exit(127);
+    }
+    close(fds[1]);
+    char text[256] = {0};
+    size_t used = 0;
+    ssize_t n;
+    while (used + 1 < sizeof text && (n = read(fds[0], text + used, sizeof text - 1 - used)) > 0) used += n;
+    close(fds[0]);
+    int status = 0;
+    waitpid(pid, &status, 0);
+    if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) return false;
+    return std::sscanf(text, "%lf %lf %u %" SCNu64 " %u %u", &r.ms, &r.passes, &r.rewinds, &r.peakKiB,
+                       &r.outWidth, &r.outHeight) == 6;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    if (argc == 4 && std::strcmp(argv[1], "--case") == 0) return RunCase(argv[2], argv[3]);
+    if (argc == 3 && std::strcmp(argv[1], "--make") == 0) return MakePhoto(argv[2]) ? 0 : 1;
+
+    std::string path;
+    int runs = 5;
+    for (int i = 1; i < argc; ++i) {
+        if (std::strcmp(argv[i], "--runs") == 0 && i + 1 < argc) {
+            runs = std::max(1, std::atoi(argv[++i]));
+        } else {
+            path = argv[i];
+        }
+    }
+    bool generated = false;
+    if (path.empty()) {
+        const char* tmp = std::getenv("TMPDIR");
+        path = std::string(tmp != nullptr ? tmp : "/tmp") + "/bench_image_reader_" +
+               std::to_string(getpid()) + ".jpg";
+        if (!MakePhoto(path.c_str())) {
+            std::fprintf(stderr, "cannot write %s\n", path.c_str());
+            return 1;
+        }
+        generated = true;
+    }
+    char self[4096];
+    const ssize_t len = readlink("/proc/self/exe", self, sizeof self - 1);
+    if (len <= 0) return 1;
+    self[len] = 0;
+
+    std::printf("input %s, working budget %u bytes, %u rows a call, %d runs a case\n", path.c_str(),
+                kWorkingBudget, kBandRows, runs);
+    std::printf("%-28s %10s %9s %9s %9s %12s %10s\n", "case", "ms", "vs plain", "passes", "rewinds",
+                "peak MiB", "out Mpx/s");
+    const struct {
+        const char* name;
+        const char* label;
+    } cases[] = {{"plain", "plain libjpeg-turbo (BGR)"},
+                 {"reader0", "reader, unrotated"},
+                 {"reader90", "reader, rotated 90"}};
+    double plainMs = 0;
+    int failures = 0;
+    for (const auto& c : cases) {
+        std::vector<double> times;
+        Result last;
+        uint64_t peak = 0;
+        // The first run of each case warms the page cache and is not counted.
+        for (int i = 0; i <= runs; ++i) {
+            Result r;
+            if (!Spawn(self, c.name, path.c_str(), r)) {
+                ++failures;
+                break;
+            }
+            if (i > 0) times.push_back(r.ms);
+            peak = std::max(peak, r.peakKiB);
+            last = r;
+        }
+        if (times.empty()) {
+            std::printf("%-28s failed\n", c.label);
+            continue;
+        }
+        std::sort(times.begin(), times.end());
+        const double median = times[times.size() / 2];
+        if (std::strcmp(c.name, "plain") == 0) plainMs = median;
+        std::printf("%-28s %10.1f %9.2f %9.2f %9u %12.1f %10.1f   (%ux%u)\n", c.label, median,
+                    plainMs > 0 ? median / plainMs : 0.0, last.passes, last.rewinds, peak / 1024.0,
+                    double(last.outWidth) * last.outHeight / 1e6 / (median / 1000.0), last.outWidth,
+                    last.outHeight);
+    }
+    if (generated) std::remove(path.c_str());
+    return failures == 0 ? 0 : 1;
+}

@@ -1,0 +1,187 @@
+// Every file format through the reader's probe, and the composers' path
+// that matters most: "Reread input" with crop, rotation and scaling into
+// RGB, BGR and gray, compared with an index-map oracle built from a plain
+// decode of the same file by a fresh decoder.
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "encoded_files.h"
+#include "imagelib/bmp/BMPDecoder.h"
+#include "imagelib/gif/GIFDecoder.h"
+#include "imagelib/io/MemoryIOStream.h"
+#include "imagelib/jpeg/JPEGDecoder.h"
+#include "imagelib/png/PNGDecoder.h"
+#include "imagelib/reader/ImageReader.h"
+#include "imagelib/tiff/TIFFDecoder.h"
+#include "reader_oracle.h"
+
+using namespace LumImgLib;
+using namespace reader_test;
+
+namespace {
+
+constexpr uint32_t kW = 29, kH = 21;
+
+struct FormatCase {
+    const char* name;
+    const char* mime;
+    std::function<std::vector<uint8_t>()> encode;
+    std::function<ImageDecoder*(const SharedPtr<IOStream>&)> decoder;
+    bool interleaved;  // stored in passes: the reader needs a temporary stream for rows
+};
+
+SharedPtr<IOStream> Over(std::vector<uint8_t>& bytes) {
+    return SharedPtr<IOStream>(
+        new MemoryIOStream(bytes.data(), static_cast<uint32_t>(bytes.size()), true, false, true));
+}
+
+SharedPtr<IOStream> NewMemoryStream() {
+    return SharedPtr<IOStream>(new MemoryIOStream(true, true, true));
+}
+
+template <class T>
+std::function<ImageDecoder*(const SharedPtr<IOStream>&)> Decoder() {
+    return [](const SharedPtr<IOStream>& s) { return new T(s); };
+}
+
+std::vector<FormatCase> Cases() {
+    const Picture photo = Pattern(ImageFormat(ColorSpaceRGB, 8, 1), kW, kH);
+    const Picture palette = PalettePicture(kW, kH);
+    return {
+        {"JPEG", "image/jpeg", [=] { return EncodeJPEG(photo); }, Decoder<JPEGDecoder>(), false},
+        {"PNG", "image/png", [=] { return EncodePNG(photo, false); }, Decoder<PNGDecoder>(), false},
+        {"PNG_interlaced", "image/png", [=] { return EncodePNG(photo, true); }, Decoder<PNGDecoder>(), true},
+        {"GIF", "image/gif", [=] { return EncodeGIF(palette, false); }, Decoder<GIFDecoder>(), false},
+        {"GIF_interlaced", "image/gif", [=] { return EncodeGIF(palette, true); }, Decoder<GIFDecoder>(),
+         true},
+        {"BMP", "image/bmp", [=] { return EncodeBMP(photo); }, Decoder<BMPDecoder>(), false},
+        {"TIFF", "image/tiff", [=] { return EncodeTIFF({photo}); }, Decoder<TIFFDecoder>(), false},
+    };
+}
+
+class ReaderFormats : public ::testing::TestWithParam<FormatCase> {};
+
+TEST_P(ReaderFormats, ProbedAndDeliveredCroppedRotatedScaledInEveryComposerFormat) {
+    const FormatCase& c = GetParam();
+    std::vector<uint8_t> file = c.encode();
+    ASSERT_FALSE(file.empty());
+
+    const ImageFormat formats[] = {ImageFormat(ColorSpaceRGB, 8, 4), ImageFormat(ColorSpaceBGR, 8, 1),
+                                   ImageFormat(ColorSpaceGray, 8, 4)};
+    const Window crop = {3, 2, kW - 7, kH - 5};
+    const struct {
+        Rotation rotation;
+        uint32_t w, h;
+    } shapes[] = {{Rotation90, 11, 17}, {Rotation270, 40, 50}, {Rotation180, 13, 9}, {Rotation0, 30, 7}};
+
+    for (const ImageFormat& dest : formats) {
+        SCOPED_TRACE(ColorSpaceToString(dest.colorSpace));
+        Picture plain;
+        {
+            SharedPtr<ImageDecoder> d(c.decoder(Over(file)));
+            if (c.interleaved) {
+                ASSERT_EQ(d->init(), StatusOk);
+                ASSERT_EQ(d->setInterleavedTmpStream(NewMemoryStream()), StatusOk);
+                ASSERT_EQ(d->setDestImageFormat(dest), StatusOk);
+                const ImageInfo& info = d->getDestImageInfo();
+                plain = Picture(dest, info.width, info.height);
+                ASSERT_EQ(d->startReadScanlines(), StatusOk);
+                uint32_t n = 0;
+                ASSERT_EQ(d->readScanlines(plain.bytes.data(), info.height, 0, info.width, n), StatusOk);
+            } else {
+                plain = PlainDecode(*d, dest);
+            }
+        }
+        ASSERT_EQ(plain.width, kW);
+        ASSERT_EQ(plain.height, kH);
+        for (const auto& s : shapes) {
+            for (uint32_t budget : {0u, 700u}) {
+                SCOPED_TRACE("rotation " + std::to_string(s.rotation) + " budget " + std::to_string(budget));
+                ImageReader reader(Over(file));
+                ASSERT_EQ(reader.init(), StatusOk);
+                EXPECT_EQ(reader.getMimeType(), c.mime);
+                EXPECT_EQ(reader.isInterleaved(), c.interleaved);
+                if (c.interleaved) {
+                    ASSERT_EQ(reader.setInterleavedTmpStream(NewMemoryStream()), StatusOk);
+                }
+                ASSERT_EQ(reader.setDestImageFormat(dest), StatusOk);
+                ASSERT_EQ(reader.setImageCrop(crop), StatusOk);
+                ASSERT_EQ(reader.setRotation(s.rotation), StatusOk);
+                ASSERT_EQ(reader.setScale(s.w, s.h), StatusOk);
+                ASSERT_EQ(reader.setImageTransformationPolicy(
+                              ImageReader::ImageTransformationPolicyRereadInput, SharedPtr<IOStream>()),
+                          StatusOk);
+                reader.workingBudget = budget;
+                // Images stored in passes are put together in the decoder's
+                // own buffer, which must hold them; the rest get the budget
+                // as the composers give it.
+                if (!c.interleaved) {
+                    ASSERT_EQ(reader.setDecoderBufferMaxSize(budget), StatusOk);
+                }
+                ASSERT_EQ(reader.startReadScanlines(), StatusOk);
+                EXPECT_EQ(ReadAll(reader, 6).pixels(),
+                          ExpectedScanlines(plain, crop, s.rotation, true, s.w, s.h).pixels());
+            }
+        }
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Files, ReaderFormats, ::testing::ValuesIn(Cases()),
+                         [](const ::testing::TestParamInfo<FormatCase>& info) { return info.param.name; });
+
+// The lossless files hold exactly the pictures they were made from.
+TEST(ReaderFormatsWitness, LosslessFilesDecodeToTheirPictures) {
+    const Picture photo = Pattern(ImageFormat(ColorSpaceRGB, 8, 1), kW, kH);
+    const Picture palette = PalettePicture(kW, kH);
+    const struct {
+        std::vector<uint8_t> file;
+        const Picture* picture;
+    } cases[] = {{EncodePNG(photo, false), &photo},
+                 {EncodeGIF(palette, false), &palette},
+                 {EncodeBMP(photo), &photo},
+                 {EncodeTIFF({photo}), &photo}};
+    for (auto c : cases) {
+        ImageReader reader(Over(c.file));
+        ASSERT_EQ(reader.init(), StatusOk);
+        ASSERT_EQ(reader.setDestImageFormat(ImageFormat(ColorSpaceRGB, 8, 1)), StatusOk);
+        ASSERT_EQ(reader.startReadScanlines(), StatusOk);
+        EXPECT_EQ(ReadAll(reader, 100).pixels(), c.picture->pixels())
+            << reader.getSourceImageInfo().colorSpace;
+    }
+}
+
+TEST(ReaderFormatsWitness, MultiPageTiffDeliversTheChosenPage) {
+    const Picture first = Pattern(ImageFormat(ColorSpaceRGB, 8, 1), 12, 9, 1);
+    const Picture second = Pattern(ImageFormat(ColorSpaceRGB, 8, 1), 10, 14, 2);
+    std::vector<uint8_t> file = EncodeTIFF({first, second});
+    ImageReader reader(Over(file));
+    ASSERT_EQ(reader.init(), StatusOk);
+    ASSERT_EQ(reader.getNumberOfPages(), 2u);
+    ASSERT_EQ(reader.setDestImageFormat(ImageFormat(ColorSpaceRGB, 8, 1)), StatusOk);
+    ASSERT_EQ(reader.setRotation(Rotation90), StatusOk);
+    ASSERT_EQ(reader.setImageTransformationPolicy(ImageReader::ImageTransformationPolicyRereadInput,
+                                                  SharedPtr<IOStream>()),
+              StatusOk);
+    ASSERT_EQ(reader.startReadScanlines(), StatusOk);
+    EXPECT_EQ(ReadAll(reader, 5).pixels(), Rotate(first, Rotation90).pixels());
+    // The second page is larger downwards; the crop set from the first page stays.
+    ASSERT_EQ(reader.setPageNumber(1), StatusOk);
+    ASSERT_EQ(reader.startReadScanlines(), StatusOk);
+    EXPECT_EQ(ReadAll(reader, 5).pixels(), Rotate(Crop(second, {0, 0, 10, 9}), Rotation90).pixels());
+}
+
+// Bytes no decoder accepts: the last decoder's answer, and a finished reader.
+TEST(ReaderFormatsWitness, UnknownBytesAreRefusedByEveryDecoder) {
+    std::vector<uint8_t> junk(300);
+    for (size_t i = 0; i < junk.size(); ++i) junk[i] = static_cast<uint8_t>(i * 7 + 1);
+    ImageReader reader(Over(junk));
+    const Status status = reader.init();
+    EXPECT_TRUE(status == StatusUnknownError || status == StatusBadFormat) << status;
+    EXPECT_EQ(reader.getState(), ImageReader::StateFinished);
+    EXPECT_EQ(reader.getMimeType(), "");
+}
+
+}  // namespace
