@@ -78,9 +78,9 @@ void Free(std::vector<uint8_t>& v) {
 }  // namespace
 
 // The library handles and the buffers of one decoder. The *Body functions
-// call libpng and run only under guarded(), which arms the jump buffer; they
-// keep no locals with destructors, and every buffer they touch is sized
-// before they run.
+// and the interlace passes call libpng and run only under guarded(), which
+// arms the jump buffer; they keep no locals with destructors, and every
+// buffer they touch is sized before they run.
 struct PNGDecoder::Impl {
     typedef Status (Impl::*Body)();
 
@@ -119,6 +119,11 @@ struct PNGDecoder::Impl {
     Status readBody();
     Status passBody();
     Status interlaceBody();
+    Status firstInterleavePass();
+    Status intermediateInterleavePass();
+    Status lastInterleavePass();
+    // Reads the chunk of row slots from row `first` (n rows) into rowBuffer.
+    Status readChunk(uint32_t first, uint32_t& n);
     Status destroyBody();
     void destroy();
     uint32_t rowsLeft(uint32_t asked) const {
@@ -273,40 +278,53 @@ Status PNGDecoder::Impl::passBody() {
 // never longer than a slot, so the writes of the last pass stay behind its
 // reads.
 Status PNGDecoder::Impl::interlaceBody() {
-    const uint32_t height = self.sourceInfo.height;
-    const uint32_t destRow = static_cast<uint32_t>(self.destInfo.rowBytes(self.destInfo.width));
-    uint8_t* chunk = rowBuffer.data();
-    uint32_t got = 0;
+    Status st = firstInterleavePass();
+    for (int pass = 1; st == StatusOk && pass < passes - 1; ++pass) st = intermediateInterleavePass();
+    return st == StatusOk ? lastInterleavePass() : st;
+}
 
+Status PNGDecoder::Impl::firstInterleavePass() {
     if (!tmp->seek(SeekBegin, 0)) return StatusIOError;
-    for (uint32_t r = 0; r < height; ++r) {
-        png_read_row(png, chunk, nullptr);
-        if (!tmp->write(chunk, slot)) return StatusIOError;
+    for (uint32_t r = 0; r < self.sourceInfo.height; ++r) {
+        png_read_row(png, rowBuffer.data(), nullptr);
+        if (!tmp->write(rowBuffer.data(), slot)) return StatusIOError;
     }
+    return StatusOk;
+}
 
-    for (int pass = 1; pass < passes - 1; ++pass) {
-        for (uint32_t first = 0; first < height; first += chunkRows) {
-            const uint32_t n = height - first < chunkRows ? height - first : chunkRows;
-            const uint64_t at = uint64_t{first} * slot;
-            const uint32_t bytes = n * slot;
-            if (!SeekTo(*tmp, at)) return StatusIOError;
-            if (!ReadFully(*tmp, chunk, bytes, got)) return StatusIOError;
-            if (got != bytes) return StatusUnknownError;
-            for (uint32_t r = 0; r < n; ++r) png_read_row(png, chunk + size_t{r} * slot, nullptr);
-            if (!SeekTo(*tmp, at) || !tmp->write(chunk, bytes) || !tmp->flush()) return StatusIOError;
+Status PNGDecoder::Impl::readChunk(uint32_t first, uint32_t& n) {
+    const uint32_t height = self.sourceInfo.height;
+    n = height - first < chunkRows ? height - first : chunkRows;
+    uint32_t got = 0;
+    if (!SeekTo(*tmp, uint64_t{first} * slot)) return StatusIOError;
+    if (!ReadFully(*tmp, rowBuffer.data(), n * slot, got)) return StatusIOError;
+    return got == n * slot ? StatusOk : StatusUnknownError;
+}
+
+Status PNGDecoder::Impl::intermediateInterleavePass() {
+    for (uint32_t first = 0; first < self.sourceInfo.height; first += chunkRows) {
+        uint32_t n = 0;
+        const Status st = readChunk(first, n);
+        if (st != StatusOk) return st;
+        for (uint32_t r = 0; r < n; ++r) png_read_row(png, rowBuffer.data() + size_t{r} * slot, nullptr);
+        if (!SeekTo(*tmp, uint64_t{first} * slot) || !tmp->write(rowBuffer.data(), n * slot) ||
+            !tmp->flush()) {
+            return StatusIOError;
         }
     }
+    return StatusOk;
+}
 
+Status PNGDecoder::Impl::lastInterleavePass() {
+    const uint32_t destRow = static_cast<uint32_t>(self.destInfo.rowBytes(self.destInfo.width));
     uint64_t writeAt = 0;
-    for (uint32_t first = 0; first < height; first += chunkRows) {
-        const uint32_t n = height - first < chunkRows ? height - first : chunkRows;
-        const uint32_t bytes = n * slot;
-        if (!SeekTo(*tmp, uint64_t{first} * slot)) return StatusIOError;
-        if (!ReadFully(*tmp, chunk, bytes, got)) return StatusIOError;
-        if (got != bytes) return StatusUnknownError;
+    for (uint32_t first = 0; first < self.sourceInfo.height; first += chunkRows) {
+        uint32_t n = 0;
+        const Status st = readChunk(first, n);
+        if (st != StatusOk) return st;
         if (!SeekTo(*tmp, writeAt)) return StatusIOError;
         for (uint32_t r = 0; r < n; ++r) {
-            uint8_t* row = chunk + size_t{r} * slot;
+            uint8_t* row = rowBuffer.data() + size_t{r} * slot;
             png_read_row(png, row, nullptr);
             self.changer.convert(row, destRowBuffer.data(), self.destInfo.width, 1);
             if (!tmp->write(destRowBuffer.data(), destRow)) return StatusIOError;

@@ -1,0 +1,13 @@
+// Fuzzes the PNG decoder: the input is a PNG file, decoded whole into a
+// destination format picked by its last byte, then again from the top with
+// a window of columns (see tests/imagelib/png/fuzz_decode.h).
+#include <cstddef>
+#include <cstdint>
+
+#include "imagelib/png/PNGDecoder.h"
+#include "tests/imagelib/png/fuzz_decode.h"
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+    vpc_test::FuzzDecode<LumImgLib::PNGDecoder>(data, size);
+    return 0;
+}
