@@ -204,6 +204,10 @@ Status JPEGEncoder::doStart() {
         return StatusUnknownError;
     if (!s.useQuality && (s.lumaTable.size() != kTableEntries || s.chromaTable.size() != kTableEntries))
         return StatusIOError;
+    // The library refuses larger images (1) anyway; refusing them first keeps
+    // a width from the caller from sizing the row buffer.
+    if (destInfo.width > JPEG_MAX_DIMENSION || destInfo.height > JPEG_MAX_DIMENSION)
+        return StatusUnknownError;
     try {
         s.rowBuffer.assign(static_cast<size_t>(destInfo.rowBytes()), 0);
     } catch (const std::bad_alloc&) {

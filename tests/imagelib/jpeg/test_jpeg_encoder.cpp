@@ -219,6 +219,18 @@ TEST(JPEGEncoder, OneGrayPixelWithCustomTablesUsesSlotZeroOnly) {
     EXPECT_EQ(Djpeg(e.bytes).width, 1u);
 }
 
+TEST(JPEGEncoder, RefusesImagesBeyondTheJPEGLimit) {
+    for (const ImageInfo& info : {ImageInfo(ImageFormat(ColorSpaceGray, 8, 1), 4000000000u, 1),
+                                  ImageInfo(ImageFormat(ColorSpaceRGB, 8, 1), 1, 65501),
+                                  ImageInfo(ImageFormat(ColorSpaceRGB, 8, 1), 0, 1)}) {
+        TestStream* out = new TestStream();
+        JPEGEncoder enc{SharedPtr<IOStream>(out)};
+        ASSERT_EQ(enc.setSourceImageInfo(info), StatusOk);
+        EXPECT_EQ(enc.start(), StatusUnknownError) << info.width;
+        EXPECT_EQ(out->getSize(), 0u);
+    }
+}
+
 TEST(JPEGEncoder, RowsBeyondTheHeightAreIgnored) {
     const Image img = PhotoLike(30, 20, 3);
     const Encoded e = EncodeWith(img, ImageInfo(ImageFormat(ColorSpaceRGB, 8, 1), 30, 20), NoSetup, 7);
