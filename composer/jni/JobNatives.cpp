@@ -91,7 +91,7 @@ jint generatePDLData(JNIEnv* env, jobject, jobject options, jobject pageData, jo
     PrintingStatusMonitor_Android monitor(env, statusMonitor);
 
     DocumentSet* documents = new (std::nothrow) DocumentSet();
-    const bool pagesRead = documents != nullptr && ReadPageData(env, pageData, *documents);
+    const bool pagesRead = optionsRead && documents != nullptr && ReadPageData(env, pageData, *documents);
     if (!optionsRead || !pagesRead) {
         // No output stream is made on this path: the Java stream is never called.
         NotifyRefused(monitor);

@@ -189,6 +189,17 @@ bool LayoutCalculator::calculateTemplateInfo(double width, double height, double
     const double turnedCount = turnedColumns * turnedRows;
     if (uprightCount > kMaxFrameCount || turnedCount > kMaxFrameCount) return false;
 
+    if (uprightCount == 0.0 && turnedCount == 0.0) {
+        // Nothing fits: an empty layout without cells or gaps. (One count of
+        // a direction may still be huge, with none in the other.)
+        grid.rotated = 0;
+        grid.frameCount = grid.columns = grid.rows = 0;
+        grid.gapX = grid.gapY = 0.0;
+        grid.startX = grid.startY = 0.0;
+        return true;
+    }
+    // From here both counts of the layout chosen are at least 1, so each is
+    // at most the frame count and fits an int.
     double extentAcross = 0.0;
     double extentDown = 0.0;
     if (turnedCount > uprightCount) {
@@ -205,12 +216,6 @@ bool LayoutCalculator::calculateTemplateInfo(double width, double height, double
         grid.rows = static_cast<int32_t>(uprightRows);
         extentAcross = width;
         extentDown = height;
-    }
-    if (grid.frameCount == 0) {
-        // Nothing fits: an empty layout, with no gaps to spread.
-        grid.gapX = grid.gapY = 0.0;
-        grid.startX = grid.startY = 0.0;
-        return true;
     }
     getRealMargin(m_dMediaWidth, m_dLeftMargin, m_dRightMargin, grid.columns, grid.columns * extentAcross,
                   grid.gapX, grid.startX);

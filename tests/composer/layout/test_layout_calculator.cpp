@@ -140,8 +140,10 @@ TEST(LayoutCalculator, TemplatesFitAsManyFramesAsTheSheetHolds) {
         // The gap search: 100 free and margins of 100 settle on a gap of 50,
         // so the frames stand 100 from either edge.
         {1000, 400, 100, 350, 200, 0, 2, 0, 100, 100, 550},
-        // No frame fits.
+        // No frame fits; in the last case a countless number would fit
+        // across, but not one down.
         {1000, 1000, 0, 1200, 1100, 0, 0, 0, 0, 0, 0},
+        {1000, 1000, 0, 1e-9, 5000, 0, 0, 0, 0, 0, 0},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message()
