@@ -173,6 +173,41 @@ TEST(ReaderFormatsWitness, MultiPageTiffDeliversTheChosenPage) {
     EXPECT_EQ(ReadAll(reader, 5).pixels(), Rotate(Crop(second, {0, 0, 10, 9}), Rotation90).pixels());
 }
 
+// The probe's stop rule: an answer other than "not this format" ends it,
+// and so does a stream that cannot go back for the next decoder.
+TEST(ReaderFormatsWitness, ProbeStopsOnAnAnswerOrAStreamThatCannotGoBack) {
+    std::vector<uint8_t> empty(1);
+    SharedPtr<IOStream> none(new MemoryIOStream(empty.data(), 0, true, false, true));
+    ImageReader reader(none);
+    EXPECT_EQ(reader.init(), StatusIOError);  // the JPEG decoder's answer to an empty file
+    EXPECT_EQ(reader.getState(), ImageReader::StateFinished);
+
+    std::vector<uint8_t> png = EncodePNG(Pattern(ImageFormat(ColorSpaceRGB, 8, 1), 5, 4), false);
+    SharedPtr<IOStream> forwardOnly(
+        new MemoryIOStream(png.data(), static_cast<uint32_t>(png.size()), true, false, false));
+    ImageReader oneWay(forwardOnly);
+    EXPECT_EQ(oneWay.init(), StatusIOError);  // JPEG said no; the stream cannot be sought back
+}
+
+// An image stored in passes, without a temporary stream: no scanlines, but
+// the decoder's whole image as long as nothing is to be transformed.
+TEST(ReaderFormatsWitness, InterlacedImageWithoutTemporaryStreamIsDeliveredWholeOnly) {
+    const Picture photo = Pattern(ImageFormat(ColorSpaceRGB, 8, 1), 9, 7);
+    std::vector<uint8_t> file = EncodePNG(photo, true);
+    ImageReader reader(Over(file));
+    ASSERT_EQ(reader.init(), StatusOk);
+    ASSERT_EQ(reader.setDestImageFormat(ImageFormat(ColorSpaceRGB, 8, 1)), StatusOk);
+    EXPECT_TRUE(reader.isInterleaved());
+    EXPECT_FALSE(reader.canReadScanlines());
+    EXPECT_EQ(reader.startReadScanlines(), StatusMisuse);
+    ASSERT_EQ(reader.setImageCrop({1, 0, 8, 7}), StatusOk);
+    EXPECT_FALSE(reader.canGetWholeImage());
+    EXPECT_EQ(reader.getWholeImage(NewMemoryStream()), StatusMisuse);
+    ASSERT_EQ(reader.setImageCrop({0, 0, 9, 7}), StatusOk);
+    ASSERT_TRUE(reader.canGetWholeImage());
+    EXPECT_EQ(WholeToStream(reader).pixels(), photo.pixels());
+}
+
 // Bytes no decoder accepts: the last decoder's answer, and a finished reader.
 TEST(ReaderFormatsWitness, UnknownBytesAreRefusedByEveryDecoder) {
     std::vector<uint8_t> junk(300);
