@@ -1,0 +1,56 @@
+// The TIFF encoder: single-page or multi-page TIFF files written to an
+// IOStream on libtiff, each page one strip, uncompressed, CCITT G3, CCITT G4
+// or JPEG. A bi-level page made from gray or colour rows is binarised by an
+// inner BWEncoder one row at a time; BW source rows are written as they come
+// and read as 1 = black (min-is-white), so rows in the library's own BW sense
+// (1 = white) must be inverted by the caller first.
+//
+// Order of calls (the base's): setSourceImageInfo, optionally
+// setDestPixelFormat and setCompression, start, then for a multi-page
+// encoder startPage, writeScanlines and finishPage for each page, and last
+// finish. A single-page encoder configures its page at start and writes its
+// directory at finish.
+//
+// An aborted encoder, or one destroyed before finish, writes nothing more to
+// the stream: its libtiff handle is released without the directory that
+// libtiff would otherwise flush on close.
+#pragma once
+
+#include <cstdint>
+
+#include "imagelib/codec/ImageEncoder.h"
+#include "imagelib/core/Noncopyable.h"
+#include "imagelib/core/SharedPtr.h"
+#include "imagelib/io/IOStream.h"
+
+namespace LumImgLib {
+
+class TIFFEncoder : public ImageEncoder, private Noncopyable {
+  public:
+    TIFFEncoder(const SharedPtr<IOStream>& stream, bool multiPage);
+    ~TIFFEncoder() override;
+
+    // Applies to the pages configured after the call (Ok).
+    Status setCompression(Compression compression);
+    Compression getCompression() const;
+
+  protected:
+    PixelFormatSet doGetSupportedDestPixelFormats() override;
+    bool doSetSourceImageInfo(const ImageInfo& info, ImageFormat& suggested) override;
+    Status doStart() override;
+    Status doStartPage() override;
+    Status doWriteScanlines(const uint8_t* rows, uint32_t count) override;
+    Status doFinishPage() override;
+    Status doFinish(bool aborted) override;
+
+  private:
+    struct Impl;
+
+    Status doConfigurePage(const ImageInfo& source, const ImageInfo& destination);
+    Status writeDirect(const uint8_t* rows, uint32_t count);
+    Status writeViaBW(const uint8_t* rows, uint32_t count);
+
+    Impl* impl;
+};
+
+}  // namespace LumImgLib
