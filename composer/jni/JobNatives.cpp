@@ -44,13 +44,18 @@ void NotifyRefused(IPrintingStatusMonitor& monitor) {
                    IPrintingStatusMonitor::PRINTING_ERRORTYPE_JOB_REFUSED);
 }
 
-// Empties the job slot and forgets a cancel, as every call does at its end.
-void ClearJobSlot(JNIEnv* env) {
+// Ends a call: deletes the job it made and empties the slot, and forgets a
+// cancel. A call that made no job leaves a job of another call alone.
+void EndCall(JNIEnv* env, PrintJob* ownJob) {
     JavaMonitor lock(env, g_jobLock);
     if (!lock.Entered()) VPC_LOGE("ERROR : the job lock cannot be entered\n");
-    delete g_currentJob;
-    g_currentJob = nullptr;
-    g_cancelRequested = 0;
+    if (ownJob != nullptr) {
+        delete ownJob;
+        g_currentJob = nullptr;
+        g_cancelRequested = 0;
+    } else if (g_currentJob == nullptr) {
+        g_cancelRequested = 0;
+    }
 }
 
 // Fills `documents` from the page data, by its class. Null is tested first:
@@ -70,12 +75,17 @@ bool ReadPageData(JNIEnv* env, jobject pageData, DocumentSet& documents) {
     return false;
 }
 
-// Makes the job the current one unless a cancel came first; null then, or
-// when memory ran out.
+// Makes the job the current one; null when a cancel came first, when the
+// job of another call is still running in the one slot (the application
+// must not print twice at once, and that job is never taken from under its
+// thread), or when memory ran out.
 PrintJob* StartJob(JNIEnv* env, JNI_OutputStream& stream, IPrintingStatusMonitor& monitor) {
     JavaMonitor lock(env, g_jobLock);
     if (!lock.Entered() || g_cancelRequested != 0) return nullptr;
-    delete g_currentJob;
+    if (g_currentJob != nullptr) {
+        VPC_LOGE("ERROR : a job is already running\n");
+        return nullptr;
+    }
     g_currentJob = new (std::nothrow) PrintJob(stream, monitor, kJobMemoryLimit);
     return g_currentJob;
 }
@@ -95,7 +105,7 @@ jint generatePDLData(JNIEnv* env, jobject, jobject options, jobject pageData, jo
     if (!optionsRead || !pagesRead) {
         // No output stream is made on this path: the Java stream is never called.
         NotifyRefused(monitor);
-        ClearJobSlot(env);
+        EndCall(env, nullptr);
         delete documents;
         return 0;
     }
@@ -109,7 +119,7 @@ jint generatePDLData(JNIEnv* env, jobject, jobject options, jobject pageData, jo
         job->Prepare(optionSet);
         result = job->Print(documents);
     }
-    ClearJobSlot(env);
+    EndCall(env, job);
     delete documents;
     return result;
 }

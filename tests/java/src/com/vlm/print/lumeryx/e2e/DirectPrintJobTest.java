@@ -187,6 +187,41 @@ public class DirectPrintJobTest {
         assertEquals(0, out.bytes().length);
     }
 
+    @Test
+    public void aSecondJobWhileOneRunsIsRefusedAndTheFirstGoesOn() throws Exception {
+        Path running = file("running.pdf", 5000, 30);
+        Path other = file("other.pdf", 100, 31);
+        final int[] secondResult = {-1};
+        final RecordingStatusMonitor secondMonitor = new RecordingStatusMonitor();
+        final RecordingOutputStream secondOut = new RecordingOutputStream();
+        RecordingOutputStream out = new RecordingOutputStream() {
+            private boolean started;
+
+            @Override
+            public synchronized boolean write(byte[] data, int length) {
+                if (!started) {
+                    started = true;
+                    Thread second = new Thread(() -> secondResult[0] = composer.generatePDLData(
+                            Jobs.directPrintOptions(), Jobs.docSet(other), secondOut, secondMonitor));
+                    second.start();
+                    try {
+                        second.join();
+                    } catch (InterruptedException e) {
+                        Thread.currentThread().interrupt();
+                    }
+                }
+                return super.write(data, length);
+            }
+        };
+        assertEquals(1, composer.generatePDLData(Jobs.directPrintOptions(), Jobs.docSet(running), out,
+                new RecordingStatusMonitor()));
+        assertArrayEquals(Jobs.expectedJob(running), out.bytes());
+        assertEquals(0, secondResult[0]);
+        assertArrayEquals(REFUSED, secondMonitor.events());
+        assertEquals(0, secondOut.openCalls);
+        assertEquals(0, secondOut.writeCalls);
+    }
+
     /** Cancels through the composer from a thread of its own, at the nth write. */
     private final class CancellingStream extends RecordingOutputStream {
         private final int cancelAtWrite;
