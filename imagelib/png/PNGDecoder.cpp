@@ -212,14 +212,13 @@ Status PNGDecoder::Impl::startBody() {
         O = O == ColorSpaceRGB ? ColorSpaceBGR : ColorSpaceBGRA;
     }
 
-    if (!widening) {
-        const ColorSpace expected = blendOverWhite ? WithAlpha(D) : D;
-        if (O != expected || (D != ColorSpaceUnknown && B != dst.bitsPerChannel)) {
-            LogError(name,
-                     "PNG library is able to handle all image format conversions by itself, internal logic "
-                     "error");
-            return StatusUnknownError;
-        }
+    // In the widening case libpng stays at 8 bits and the changer widens.
+    const ColorSpace expected = blendOverWhite ? WithAlpha(D) : D;
+    if (O != expected || (!widening && D != ColorSpaceUnknown && B != dst.bitsPerChannel)) {
+        LogError(
+            name,
+            "PNG library is able to handle all image format conversions by itself, internal logic error");
+        return StatusUnknownError;
     }
 
     // The file's own background colour, only where the alpha goes away: an

@@ -602,11 +602,9 @@ TEST(PNGDecoder, DamagedFilesFailCleanly) {
     // A header claiming a huge image over a few bytes of data.
     PngSpec big;
     big.width = 1000000;
-    big.height = 1000000;
     big.colorType = PNG_COLOR_TYPE_GRAY;
     big.bitDepth = 1;
     big.rows.assign(125000, 0);
-    big.height = 1;
     std::vector<uint8_t> huge = WritePng(big);
     ASSERT_FALSE(huge.empty());
     // Patch the IHDR height to 1000000 and fix its CRC.
