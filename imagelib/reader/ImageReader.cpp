@@ -221,7 +221,12 @@ uint32_t ImageReader::getDecoderBufferMaxSize() const {
 }
 
 Status ImageReader::setPageNumber(uint16_t page) {
-    return decoder ? decoder->setPageNumber(page) : StatusMisuse;
+    if (!decoder) return StatusMisuse;
+    const uint16_t before = decoder->getPageNumber();
+    const Status status = decoder->setPageNumber(page);
+    // The temporary stream holds the rotation of the page it was made from.
+    if (status == StatusOk && page != before) rotatedIntoTmpStream = false;
+    return status;
 }
 
 uint16_t ImageReader::getPageNumber() const {
@@ -460,7 +465,9 @@ Status ImageReader::readStep(uint8_t* dest, uint32_t n, uint32_t& produced) {
         if (!isRotated()) {
             status = readSourceRowsUnrotated(target, m, got);
         } else if (policy == ImageTransformationPolicyTmpStream) {
-            status = readSourceRowsFromTmpStream(target, m, sourceRowBytes, got);
+            status = readSourceRowsFromTmpStream(target, std::min(m, h - std::min(h, rowsRead)),
+                                                 sourceRowBytes, got);
+            rowsRead += got;
         } else {
             status = readSourceRowsRereading(target, m, got);
         }
@@ -570,9 +577,12 @@ Status ImageReader::readSourceRowsUnrotated(uint8_t* target, uint32_t m, uint32_
     return StatusOk;
 }
 
+// The stream may hold more than the image (a caller's stream used before
+// for a larger one): the caller asks for no rows past the image's last.
 Status ImageReader::readSourceRowsFromTmpStream(uint8_t* target, uint32_t m, uint64_t rowBytes,
                                                 uint32_t& got) {
     got = 0;
+    if (m == 0) return StatusOk;
     uint64_t bytes = 0;
     if (!ReadBytes(*tmpStream, target, uint64_t(m) * rowBytes, bytes)) return StatusIOError;
     if (bytes == 0 || rowBytes == 0) return StatusOk;

@@ -129,8 +129,8 @@ class ImageReader {
     bool canGetWholeImage() const;
 
     // Prepares delivery from the first row (states 1, 2 and 3); a second
-    // call restarts there. Policy 1 rotates into the temporary stream only
-    // once per reader.
+    // call restarts there. Policy 1 rotates into the temporary stream once
+    // per page.
     Status startReadScanlines();
     // State 2 only. Reads up to `rows` rows of the destination image into
     // `buffer`, rowBytes of getDestImageInfo() apart; `rowsRead` says how
@@ -188,7 +188,7 @@ class ImageReader {
     SharedPtr<IOStream> input;  // the encoded image; empty when made from a decoder
     SharedPtr<Scaler> scaler;
     SharedPtr<InMemoryRotater> rotater;  // policy 2
-    uint32_t rowsRead;                   // source rows taken from the decoder, unrotated path
+    uint32_t rowsRead;  // source rows taken: from the decoder unrotated, from tmpStream for policy 1
     // Policy 2: the decoder has been read since the last restart and must
     // go back to the window's first row before the next band. The restart
     // is done when the next band needs it, so that the band's rows to skip

@@ -316,6 +316,22 @@ TEST(ImageReader, PagesArePassedToTheDecoderAndTheCropIsClampedToEach) {
     EXPECT_EQ(ReadAll(f.reader, 3).pixels(), Crop(second, {2, 1, 4, 3}).pixels());
 }
 
+// The temporary stream holds one page's rotation: a page change rotates
+// again, and rows of the larger page before are not served after the
+// smaller one's end.
+TEST(ImageReader, TemporaryStreamFollowsThePage) {
+    const Picture first = Pattern(kRgb, 10, 8, 1), second = Pattern(kRgb, 6, 4, 2);
+    Fixture f({first, second});
+    ASSERT_EQ(f.reader.init(), StatusOk);
+    ASSERT_EQ(f.reader.setRotation(Rotation90), StatusOk);
+    ASSERT_EQ(f.reader.setImageTransformationPolicy(kTmpStream, NewMemoryStream()), StatusOk);
+    ASSERT_EQ(f.reader.startReadScanlines(), StatusOk);
+    EXPECT_EQ(ReadAll(f.reader, 3).pixels(), Rotate(first, Rotation90).pixels());
+    ASSERT_EQ(f.reader.setPageNumber(1), StatusOk);
+    ASSERT_EQ(f.reader.startReadScanlines(), StatusOk);
+    EXPECT_EQ(ReadAll(f.reader, 3).pixels(), Rotate(second, Rotation90).pixels());
+}
+
 // A scaler that plans no rows must end the read, not spin on it.
 TEST(ImageReader, ReadEndsWhenTheScalerPlansNoRows) {
     for (Policy policy : {kDisabled, kReread}) {
