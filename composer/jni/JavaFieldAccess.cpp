@@ -1,6 +1,8 @@
 #include "composer/jni/JavaFieldAccess.h"
 
+#include <cstdint>
 #include <cstdlib>
+#include <cstring>
 
 #include "composer/common/JniException.h"
 #include "composer/common/NativeLog.h"
@@ -215,9 +217,34 @@ void releaseStringChars(JNIEnv* env, jstring string, const jchar* chars) {
 }
 
 jstring newString(JNIEnv* env, const char* text) {
+    using VelmoraPDLComposer::JNI::FindClassOrNull;
+    using VelmoraPDLComposer::JNI::LocalRef;
     if (env == nullptr || text == nullptr) return nullptr;
-    jstring string = env->NewStringUTF(text);
-    if (string == nullptr) DescribeAndClearException(env);
+    // Through new String(byte[]), the mirror of getJavaStringBytes: any
+    // bytes are decoded in the default character set, where NewStringUTF
+    // would take bytes that are not modified UTF-8 as undefined input.
+    const size_t length = std::strlen(text);
+    if (length > static_cast<size_t>(INT32_MAX)) return nullptr;
+    LocalRef<jclass> cls(env, FindClassOrNull(env, "java/lang/String"));
+    if (!cls) return nullptr;
+    jmethodID constructor = env->GetMethodID(cls.get(), "<init>", "([B)V");
+    if (constructor == nullptr) {
+        DescribeAndClearException(env);
+        return nullptr;
+    }
+    const jsize count = static_cast<jsize>(length);
+    LocalRef<jbyteArray> bytes(env, env->NewByteArray(count));
+    if (!bytes) {
+        DescribeAndClearException(env);
+        return nullptr;
+    }
+    env->SetByteArrayRegion(bytes.get(), 0, count, reinterpret_cast<const jbyte*>(text));
+    if (DescribeAndClearException(env)) return nullptr;
+    jstring string = static_cast<jstring>(env->NewObject(cls.get(), constructor, bytes.get()));
+    if (DescribeAndClearException(env)) {
+        if (string != nullptr) env->DeleteLocalRef(string);
+        return nullptr;
+    }
     return string;
 }
 

@@ -42,7 +42,8 @@ jobject getJavaArrayListElement(JNIEnv* env, jobject list, jint index);
 // nothing for a null string.
 const jchar* getStringChars(JNIEnv* env, jstring string);
 void releaseStringChars(JNIEnv* env, jstring string, const jchar* chars);
-// A new Java string of the modified UTF-8 text `text`; null for null.
+// A new Java string of the bytes of `text` in the platform's default
+// character set (the way getJavaStringBytes reads them back); null for null.
 jstring newString(JNIEnv* env, const char* text);
 // The bytes of String.getBytes() (the platform's default character set)
 // as a new NUL-terminated C string that the caller frees with free(); null

@@ -373,6 +373,18 @@ TEST_F(JavaDataReadersTest, ExportedHelpersAnswerEmptyForWhatIsMissing) {
     EXPECT_EQ('b', chars[1]);
     releaseStringChars(env, s, chars);
     EXPECT_EQ(nullptr, getStringChars(env, nullptr));
+
+    // Texts go both ways in the default character set (UTF-8 here); bytes
+    // that are not UTF-8 become replacement characters, not a VM failure.
+    jstring text = newString(env, "Grüße");
+    char* back = getJavaStringBytes(env, text);
+    ASSERT_NE(nullptr, back);
+    EXPECT_STREQ("Grüße", back);
+    std::free(back);
+    jstring broken = newString(env, "\xff\xfe!");
+    ASSERT_NE(nullptr, broken);
+    EXPECT_EQ(3, env->GetStringLength(broken));
+    EXPECT_EQ(nullptr, newString(env, nullptr));
 }
 
 }  // namespace
