@@ -6,11 +6,13 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "imagelib/codec/RawDecoder.h"
 #include "imagelib/io/MemoryIOStream.h"
 #include "imagelib/reader/ImageReader.h"
+#include "imagelib/scaler/AdaptiveScaler.h"
 #include "reader_oracle.h"
 
 using namespace LumImgLib;
@@ -177,5 +179,60 @@ INSTANTIATE_TEST_SUITE_P(Formats, ReaderInvariance,
                              return std::string(ColorSpaceToString(info.param.colorSpace)) +
                                     std::to_string(info.param.bitsPerChannel);
                          });
+
+}  // namespace
+
+namespace {
+
+// The adaptive scaler plans its source rows in windows of its own: the
+// reader's chaining must give the same bytes with it too. The witness is
+// the same scaler run once over the whole cropped and rotated picture.
+Picture AdaptiveWhole(const Picture& in, uint32_t dw, uint32_t dh) {
+    AdaptiveScaler scaler;
+    Picture out(in.format, dw, dh);
+    EXPECT_EQ(scaler.reset(in.format, in.width, in.height, dw, dh), StatusOk);
+    const uint32_t m = scaler.getSourceScanlinesNeeded(dh);
+    uint32_t produced = 0;
+    EXPECT_TRUE(scaler.scaleScanlines(in.bytes.data(), m, dh, out.bytes.data(), produced));
+    EXPECT_EQ(produced, dh);
+    return out;
+}
+
+TEST(ReaderInvarianceAdaptive, ScanlinesMatchOneWholeScalingForEveryBudgetRowCountAndPolicy) {
+    const ImageFormat dest(ColorSpaceRGB, 8, 4);
+    Source source;
+    Picture plain;
+    {
+        SharedPtr<ImageDecoder> d = source.decoder();
+        plain = PlainDecode(*d, dest);
+    }
+    const Window crop = {3, 2, 17, 13};
+    for (Rotation rotation : {Rotation0, Rotation90, Rotation270}) {
+        for (const auto& size : {std::make_pair(40u, 29u), std::make_pair(9u, 7u)}) {
+            SCOPED_TRACE("rotation " + std::to_string(rotation) + " to " + std::to_string(size.first));
+            const Picture expected =
+                AdaptiveWhole(Rotate(Crop(plain, crop), rotation), size.first, size.second);
+            for (auto policy : {ImageReader::ImageTransformationPolicyTmpStream,
+                                ImageReader::ImageTransformationPolicyRereadInput}) {
+                for (uint32_t budget : {0u, 150u, 64000u}) {
+                    for (uint32_t rows : {1u, 4u, 1000u}) {
+                        SCOPED_TRACE("policy " + std::to_string(policy) + " budget " +
+                                     std::to_string(budget) + " rows " + std::to_string(rows));
+                        SharedPtr<IOStream> tmp;
+                        if (policy == ImageReader::ImageTransformationPolicyTmpStream) {
+                            tmp = SharedPtr<IOStream>(new MemoryIOStream(true, true, true));
+                        }
+                        ImageReader reader(source.decoder());
+                        Configure(reader, dest, {crop, rotation, true, size.first, size.second}, policy,
+                                  budget, tmp);
+                        ASSERT_EQ(reader.setScaler(SharedPtr<Scaler>(new AdaptiveScaler())), StatusOk);
+                        ASSERT_EQ(reader.startReadScanlines(), StatusOk);
+                        ASSERT_EQ(ReadAll(reader, rows).pixels(), expected.pixels());
+                    }
+                }
+            }
+        }
+    }
+}
 
 }  // namespace
