@@ -346,8 +346,10 @@ int CHalftoningService::DoScreening(TVCMSImageDataInfo* source, TVCMSImageDataIn
         // works on the band itself.
         if (src.nTrailingLines < 0 || int64_t{src.nLeadingLines} + src.nTrailingLines >= src.nHeight)
             return VCMS_BAND_ERROR;
-        src.pData += int64_t{src.nLeadingLines} * src.nWidthBytes;
-        src.nBufferSize -= src.nLeadingLines * src.nWidthBytes;
+        const int64_t skipped = int64_t{src.nLeadingLines} * src.nWidthBytes;
+        if (src.nWidthBytes < 0 || skipped > src.nBufferSize) return VCMS_BAND_ERROR;
+        src.pData += skipped;
+        src.nBufferSize -= static_cast<int32_t>(skipped);
         src.nHeight -= src.nLeadingLines + src.nTrailingLines;
     }
     // The direct formats have the layouts of Gray8 and CMYK32.

@@ -246,6 +246,72 @@ TEST(ColorMatching, TetrahedralInterpolationReproducesAnAffineTableExactly) {
     }
 }
 
+// On a table that is not affine the result depends on the tetrahedron, so
+// here the band converter and the single-colour routine are held against
+// the rule as written: the path by the six fraction orders, the steps'
+// differences weighted by their fractions, the two roundings.
+int ByTheRule(const std::vector<uint16_t>& nodes, int k, int R, int G, int B) {
+    const int iR = R >> 4, iG = G >> 4, iB = B >> 4, fR = R & 15, fG = G & 15, fB = B & 15;
+    auto V = [&](int r, int g, int b) {
+        return static_cast<int>(nodes[static_cast<size_t>((((iR + r) * 17 + iG + g) * 17 + iB + b) * 4 + k)]);
+    };
+    int dR, dG, dB;
+    if (fR >= fG && fG >= fB) {  // R, G, B
+        dR = V(1, 0, 0) - V(0, 0, 0), dG = V(1, 1, 0) - V(1, 0, 0), dB = V(1, 1, 1) - V(1, 1, 0);
+    } else if (fG > fR && fR >= fB) {  // G, R, B
+        dG = V(0, 1, 0) - V(0, 0, 0), dR = V(1, 1, 0) - V(0, 1, 0), dB = V(1, 1, 1) - V(1, 1, 0);
+    } else if (fR >= fB && fB > fG) {  // R, B, G
+        dR = V(1, 0, 0) - V(0, 0, 0), dB = V(1, 0, 1) - V(1, 0, 0), dG = V(1, 1, 1) - V(1, 0, 1);
+    } else if (fB > fR && fR >= fG) {  // B, R, G
+        dB = V(0, 0, 1) - V(0, 0, 0), dR = V(1, 0, 1) - V(0, 0, 1), dG = V(1, 1, 1) - V(1, 0, 1);
+    } else if (fG >= fB && fB > fR) {  // G, B, R
+        dG = V(0, 1, 0) - V(0, 0, 0), dB = V(0, 1, 1) - V(0, 1, 0), dR = V(1, 1, 1) - V(0, 1, 1);
+    } else {  // B, G, R
+        dB = V(0, 0, 1) - V(0, 0, 0), dG = V(0, 1, 1) - V(0, 0, 1), dR = V(1, 1, 1) - V(0, 1, 1);
+    }
+    const int t = (fR * dR + fG * dG + fB * dB + 15) >> 4;
+    const int u = (V(0, 0, 0) + t + 255) >> 8;
+    return u > 254 ? 255 : (u < 0 ? 0 : u);
+}
+
+TEST(ColorMatching, EveryTetrahedronFollowsTheRuleOnARoughTable) {
+    auto rough = [](int r, int g, int b) -> std::array<int32_t, 4> {
+        uint32_t h = static_cast<uint32_t>((r * 17 + g) * 17 + b) * 2654435761u;
+        std::array<int32_t, 4> v;
+        for (int32_t& x : v) h = h * 1103515245u + 12345u, x = static_cast<int32_t>(h >> 16);
+        return v;
+    };
+    const std::vector<uint16_t> nodes = Nodes(rough);
+    vpc_test::TempFile f(CtsBuilder().Add(0, {}, HostTable(nodes)).Build());
+    Stage s(VCMS_FMT_RGB24, VCMS_FMT_CMYK32, f.CPath());
+    ASSERT_EQ(s.result, 1);
+
+    // Every fraction triple (all six orders and their ties) in a few cells.
+    std::vector<uint8_t> pixels;
+    for (int cell : {0, 5, 15})
+        for (int fR = 0; fR < 16; ++fR)
+            for (int fG = 0; fG < 16; ++fG)
+                for (int fB = 0; fB < 16; ++fB) {
+                    const int R = 16 * cell + fR, G = 16 * ((cell + 3) % 16) + fG,
+                              B = 16 * ((cell + 7) % 16) + fB;
+                    if (R == 255 && G == 255 && B == 255) continue;
+                    pixels.insert(pixels.end(), {static_cast<uint8_t>(R), static_cast<uint8_t>(G),
+                                                 static_cast<uint8_t>(B)});
+                }
+    const std::vector<uint8_t> out = s.Convert(VCMS_FMT_RGB24, pixels, 3);
+    for (size_t i = 0; i < pixels.size() / 3; ++i) {
+        const unsigned char rgb[3] = {pixels[3 * i], pixels[3 * i + 1], pixels[3 * i + 2]};
+        unsigned char single[4];
+        CColorMatchingService::TedrachedralInterpolation(rgb, single, s.service.Table3D());
+        for (int k = 0; k < 4; ++k) {
+            const int expected = ByTheRule(nodes, k, rgb[0], rgb[1], rgb[2]);
+            ASSERT_EQ(out[4 * i + k], expected)
+                << int(rgb[0]) << "," << int(rgb[1]) << "," << int(rgb[2]) << " ch " << k;
+            ASSERT_EQ(single[k], expected);
+        }
+    }
+}
+
 TEST(ColorMatching, EverySourceLayoutConvertsLikeRGB24) {
     const uint8_t R = 200, G = 90, B = 30;
     struct Layout {

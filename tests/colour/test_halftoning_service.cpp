@@ -237,6 +237,23 @@ TEST(Halftoning, TwoBandsOf64RowsEqualOneBandOf128) {
         }
 }
 
+// Overlap rows around a source band are for stages that look at neighbours;
+// screening leaves them out.
+TEST(Halftoning, OverlapRowsOfTheSourceAreLeftOut) {
+    Stage s(VCMS_FMT_BLACK1);
+    Band withOverlap = SourceBand(VCMS_FMT_GRAY8, 24, 7, 3);
+    withOverlap.Record()->nLeadingLines = 2;
+    withOverlap.Record()->nTrailingLines = 1;
+    Band middle(VCMS_FMT_GRAY8, 24, 4, withOverlap.Record()->nWidthBytes);
+    std::copy(withOverlap.Row(2), withOverlap.Row(6), middle.Bytes().begin());
+    Band a(VCMS_FMT_BLACK1, 24, 4, 3), b(VCMS_FMT_BLACK1, 24, 4, 3);
+    ASSERT_EQ(Screen(s, withOverlap, a, 10), VCMS_BAND_CONVERTED);
+    ASSERT_EQ(Screen(s, middle, b, 10), VCMS_BAND_CONVERTED);
+    EXPECT_EQ(a.Bytes(), b.Bytes());
+    withOverlap.Record()->nTrailingLines = 5;  // nothing left of the band
+    EXPECT_EQ(Screen(s, withOverlap, a, 10), VCMS_BAND_ERROR);
+}
+
 TEST(Halftoning, WhiteBandsAreBlankAndDirectFormatsAreScreened) {
     Stage mono(VCMS_FMT_BLACK1);
     Stage planes(VCMS_FMT_KCMY1X4);
