@@ -103,7 +103,13 @@ std::string CVCMSInterface::ConversionString(SAppColorMode input, unsigned long 
 bool CVCMSInterface::init(const char* ctsPath, SAppColorMode input, unsigned long sourceHeight,
                           SDeviceColorMode output) {
     if (m_pHandle != nullptr) return false;
-    std::string create = CreateString(ctsPath);
+    std::string create, conversion;
+    try {
+        create = CreateString(ctsPath);
+        conversion = ConversionString(input, sourceHeight, output);
+    } catch (...) {
+        return false;  // no memory for the strings; nothing unwinds into the composer
+    }
     TVCMSReturnFlag flag;
     std::memset(&flag, 0, sizeof flag);
     m_pHandle = IPFW_CreateHandle(&create[0], &flag);
@@ -112,7 +118,6 @@ bool CVCMSInterface::init(const char* ctsPath, SAppColorMode input, unsigned lon
     m_nOutputMode = output;
     m_nSourceHeight = sourceHeight;
 
-    std::string conversion = ConversionString(input, sourceHeight, output);
     TVCMSReturnInfo info;
     std::memset(&info, 0, sizeof info);
     if (!IPFW_InitializeConversion(m_pHandle, &conversion[0], &info)) {
