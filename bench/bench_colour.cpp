@@ -2,7 +2,8 @@
 // pixels: colour matching of photo-like BGR24 pixels into CMYK32 with the
 // built-in tables, and halftoning of the result into four 1-bit planes K, C,
 // M, Y, at the band's own resolution (H1V1) and, as the VPL composer runs it
-// at 600 dpi, from a band of half the size doubled both ways (H2V2). Every
+// at 600 dpi, from a band of half the size doubled both ways (H2V2); and
+// both through the composer's colour interface. Every
 // iteration refills the output with white first, as the pipeline does for
 // each band. Throughput is in output megapixels per second ("MP/s").
 #include <benchmark/benchmark.h>
@@ -14,6 +15,7 @@
 
 #include "colour/CColorMatchingService.h"
 #include "colour/CHalftoningService.h"
+#include "colour/CVCMSInterface.h"
 
 namespace {
 
@@ -127,6 +129,25 @@ void BM_Halftoning(benchmark::State& state) {
     state.SetLabel(scale == 1 ? "H1V1" : "H2V2");
 }
 BENCHMARK(BM_Halftoning)->Arg(1)->Arg(2)->Unit(benchmark::kMillisecond);
+
+// Both stages through the composer's colour interface, as a 600-dpi page
+// runs them: a 2480 x 64 BGR24 band doubled into 4960 x 128 KCMY1x4, with
+// the interface's stage buffers and row counter.
+void BM_Pipeline(benchmark::State& state) {
+    using namespace VelmoraPDLComposer::PDLComposer::VPLComposer;
+    const uint32_t srcWidth = kWidth / 2, srcLines = kLines / 2;
+    std::vector<uint8_t> bgr = PhotoBGR(srcWidth, srcLines);
+    CVCMSInterface vcms;
+    if (!vcms.init(nullptr, BGR24, 7016 / 2, KCMY1x4)) state.SkipWithError("initialisation failed");
+    SImageBufferDesc src{srcWidth, srcLines, 0, bgr.data()};
+    for (auto _ : state) {
+        SImageBufferDesc dst{kWidth, kLines, 0, nullptr};
+        benchmark::DoNotOptimize(vcms.process(src, dst));
+        benchmark::DoNotOptimize(dst.data);
+    }
+    ReportMegapixels(state, int64_t{kWidth} * kLines);
+}
+BENCHMARK(BM_Pipeline)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 
