@@ -532,3 +532,38 @@ TEST(TIFFClientIO, SeekAnswersTheNewPositionOrFailure) {
     EXPECT_EQ(LumImgLib::TIFFWriteDestination(s, buf, 4), -1);  // not writable
     EXPECT_EQ(LumImgLib::TIFFCloseProc(s), 0);
 }
+
+TEST(TIFFDecoder, RefusedPageChangeReadsNothing) {
+    tifftest::QuietLibtiff();
+    const std::string path = tifftest::TempPath("refused_page.tif");
+    // The second page is refused late, after its (much larger) size was read.
+    tifftest::WriteTIFF(path,
+                        {MakePage(8, 4, 8, 1, PHOTOMETRIC_MINISBLACK, COMPRESSION_NONE, 0),
+                         MakePage(4000, 4, 8, 1, PHOTOMETRIC_MINISBLACK, COMPRESSION_ADOBE_DEFLATE, 0)});
+    uint32_t w = 0, h = 0;
+    const std::vector<uint8_t> witness = tifftest::WitnessRGBA(path, 0, w, h);
+    const std::vector<uint8_t> bytes = tifftest::ReadBytes(path);
+    std::vector<uint8_t> rows(8 * 4 * 3);
+    uint32_t n = 0;
+
+    // Back to a readable page after the refusal.
+    TIFFDecoder d(tifftest::StreamOf(bytes));
+    ASSERT_EQ(d.init(), StatusOk);
+    ASSERT_EQ(d.setDestImageFormat(ImageFormat(ColorSpaceRGB, 8, 1)), StatusOk);
+    ASSERT_EQ(d.startReadScanlines(), StatusOk);
+    EXPECT_EQ(d.setPageNumber(1), StatusNotSupported);
+    ASSERT_EQ(d.setPageNumber(0), StatusOk);
+    ASSERT_EQ(d.readScanlines(rows.data(), 4, 0, 8, n), StatusOk);
+    EXPECT_EQ(rows, WitnessWindow(witness, w, h, 0, w, 0, 3));
+
+    // Reading on after the refusal: the page is not configured, so nothing
+    // is read into buffers of the first page's size.
+    TIFFDecoder e(tifftest::StreamOf(bytes));
+    ASSERT_EQ(e.init(), StatusOk);
+    ASSERT_EQ(e.startReadScanlines(), StatusOk);
+    EXPECT_EQ(e.setPageNumber(1), StatusNotSupported);
+    EXPECT_EQ(e.readScanlines(rows.data(), 4, 0, 8, n), StatusNotSupported);
+    EXPECT_EQ(n, 0u);
+    EXPECT_EQ(e.passScanlines(4, n), StatusMisuse);  // the failed read finished the decoder
+    std::remove(path.c_str());
+}
