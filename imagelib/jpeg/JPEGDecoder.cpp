@@ -1,5 +1,6 @@
 #include "imagelib/jpeg/JPEGDecoder.h"
 
+#include <algorithm>
 #include <cstring>
 #include <new>
 #include <vector>
@@ -15,6 +16,11 @@ namespace LumImgLib {
 namespace {
 // The library's limit for a progressive file when the decoder was given none.
 constexpr uint32_t kDefaultMultiScanLimit = 1000000;
+// Columns decoded on either side of a window when the library is asked for
+// part of each row. Its smooth upsampling treats the edges of the part as
+// the image's edges, which changes pixels up to one chroma sample (at most
+// 4 columns) inside them; 32 columns also cover a whole iMCU.
+constexpr uint32_t kCropMargin = 32;
 }  // namespace
 
 // Everything a library call touches lives here, so that an error exit
@@ -35,7 +41,11 @@ struct JPEGDecoder::Impl {
           columns(0),
           rowsWanted(0),
           rowsDone(0),
-          direct(false) {
+          direct(false),
+          libraryX(0),
+          libraryWidth(0),
+          cropTried(false),
+          cropOff(false) {
         std::memset(&decompressor, 0, sizeof decompressor);
         std::memset(&errorMgr, 0, sizeof errorMgr);
     }
@@ -48,7 +58,7 @@ struct JPEGDecoder::Impl {
     JPEGErrorMgr errorMgr;
     bool created;                    // the decompressor exists and must be destroyed
     std::vector<uint8_t> rowBuffer;  // one row as the library delivers it
-    ImageFormat libraryFormat;       // Gray 8 or RGB 8: the rows the library delivers
+    ImageFormat libraryFormat;       // Gray 8, RGB 8 or BGR 8: the rows the library delivers
 
     // Arguments and results of the guarded operations below.
     ImageInfo* header;       // initDecoder's target
@@ -62,7 +72,13 @@ struct JPEGDecoder::Impl {
     uint32_t columns;
     uint32_t rowsWanted;
     uint32_t rowsDone;
-    bool direct;  // rows go straight into dest (same format, full width)
+    bool direct;  // rows go straight into dest (same format, same columns)
+    // The columns the library delivers: the whole row, or the part asked
+    // for with jpeg_crop_scanline before the pass's first row.
+    uint32_t libraryX;
+    uint32_t libraryWidth;
+    bool cropTried;  // this pass has had its chance to crop
+    bool cropOff;    // a window left the cropped columns once: never crop again
 };
 
 // The guarded operations. Each runs under GuardedJPEGCall, so each holds
@@ -115,6 +131,16 @@ struct JPEGDecoder::Ops {
             }
             jpeg_start_output(&d, d.input_scan_number);
         }
+    }
+
+    // Asks for columns [libraryX, libraryX + libraryWidth); the library may
+    // move the start left to an iMCU boundary and widen the part to match.
+    static void crop(void* p) {
+        Impl& s = state(p);
+        JDIMENSION x = s.libraryX, width = s.libraryWidth;
+        jpeg_crop_scanline(&s.decompressor, &x, &width);
+        s.libraryX = x;
+        s.libraryWidth = width;
     }
 
     static void restartOutput(void* p) {
@@ -185,11 +211,18 @@ Status JPEGDecoder::startDecoder() {
             library.colorSpace = ColorSpaceGray;
             break;
         case ColorSpaceRGB:
-        case ColorSpaceBGR:
         case ColorSpaceRGBA:
-        case ColorSpaceBGRA:
             impl->outSpace = JCS_RGB;
             library.colorSpace = ColorSpaceRGB;
+            break;
+        // The library writes blue, green, red itself, so that the rows need
+        // no reordering (none at all for BGR 8 of the full width). Its
+        // four-channel spaces are not used: they fill the fourth byte with
+        // 255, where an added alpha is 0.
+        case ColorSpaceBGR:
+        case ColorSpaceBGRA:
+            impl->outSpace = JCS_EXT_BGR;
+            library.colorSpace = ColorSpaceBGR;
             break;
         default:
             return StatusUnknownError;
@@ -201,6 +234,9 @@ Status JPEGDecoder::startDecoder() {
         return StatusUnknownError;
     }
     changer = ImageFormatChanger(library, destInfo);
+    impl->libraryX = 0;
+    impl->libraryWidth = sourceInfo.width;
+    impl->cropTried = false;
 
     Status st = GuardedJPEGCall(impl->errorMgr, &Ops::hasMultipleScans, impl);
     if (st != StatusOk) return st;
@@ -246,17 +282,50 @@ Status JPEGDecoder::doReset() {
     return StatusOk;
 }
 
+Status JPEGDecoder::cropToWindow(uint32_t x, uint32_t columns) {
+    Impl& s = *impl;
+    // A sequential file decodes only the columns of the pass's first window
+    // and a margin: fewer blocks to transform, upsample and convert. Only
+    // a seekable stream, so that a later window outside them can be served
+    // by decoding again from the start.
+    if (!s.cropTried && !s.cropOff && !s.multiScan && s.decompressor.output_scanline == 0 &&
+        s.stream->isSeekable()) {
+        s.cropTried = true;
+        const uint32_t first = x > kCropMargin ? x - kCropMargin : 0;
+        const uint64_t end = std::min<uint64_t>(uint64_t(x) + columns + kCropMargin, sourceInfo.width);
+        if (end - first < sourceInfo.width) {
+            s.libraryX = first;
+            s.libraryWidth = static_cast<uint32_t>(end - first);
+            const Status st = GuardedJPEGCall(s.errorMgr, &Ops::crop, impl);
+            if (st != StatusOk) return st;
+        }
+    }
+    if (x >= s.libraryX && uint64_t(x) + columns <= uint64_t(s.libraryX) + s.libraryWidth) return StatusOk;
+    // The window leaves the cropped columns: the rows so far again, whole.
+    const uint32_t line = s.decompressor.output_scanline;
+    s.cropOff = true;
+    Status st = doReset();
+    if (st != StatusOk) return st;
+    uint32_t passed = 0;
+    st = doPassScanlines(line, passed);
+    if (st != StatusOk) return st;
+    return passed < line ? StatusUnknownError : StatusOk;
+}
+
 Status JPEGDecoder::doReadScanlines(uint8_t* buffer, uint32_t rows, uint32_t x, uint32_t columns,
                                     uint32_t& rowsRead) {
+    rowsRead = 0;
+    const Status windowStatus = cropToWindow(x, columns);
+    if (windowStatus != StatusOk) return windowStatus;
     Impl& s = *impl;
     s.changer = &changer;
     s.dest = buffer;
     s.destStride = static_cast<size_t>(destInfo.rowBytes(columns));
-    s.sourceOffset = x * s.libraryFormat.bytesPerPixel();
+    s.sourceOffset = (x - s.libraryX) * s.libraryFormat.bytesPerPixel();
     s.columns = columns;
     // The library's row is the destination row itself when nothing needs
-    // converting or cropping.
-    s.direct = x == 0 && columns == sourceInfo.width &&
+    // converting or cutting.
+    s.direct = x == s.libraryX && columns == s.libraryWidth &&
                static_cast<const PixelFormat&>(s.libraryFormat) == static_cast<const PixelFormat&>(destInfo);
     s.rowsWanted = rows;
     s.rowsDone = 0;

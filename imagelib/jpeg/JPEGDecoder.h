@@ -1,15 +1,18 @@
 // The image decoder for JPEG files, baseline and progressive, over libjpeg's
 // version-8 interface.
 //
-// Rows come from the library as Gray 8 or RGB 8 (whichever the destination
-// is closer to) and are converted into the destination format by the
-// base's changer. A progressive file is reported as interleaved: the caller
+// Rows come from the library as Gray 8, RGB 8 or BGR 8 (whichever the
+// destination is closer to) and are converted into the destination format
+// by the base's changer. A progressive file is reported as interleaved: the caller
 // hands the decoder a temporary stream (setInterleavedTmpStream), which
 // serves as the library's backing store for the coefficients beyond the
 // decoder's buffer limit (decoderBufferMaxSize, 1000000 when 0). The file is
 // then decoded in buffered-image mode: every scan is absorbed at start, and
 // each restart is a new output pass over the buffered image. A sequential
-// file is decoded afresh from the start of its stream on each restart.
+// file is decoded afresh from the start of its stream on each restart; the
+// library then decodes only the columns of the first read's window (and a
+// margin that keeps its upsampling the same as for whole rows), and decodes
+// the file again without cropping should a later read ask for others.
 //
 // Every library error becomes a Status: 4 for I/O failures of the input or
 // the temporary stream, 1 for everything else (damaged data, a CMYK or YCCK
@@ -53,6 +56,10 @@ class JPEGDecoder : public ImageDecoder, private Noncopyable {
     Status initDecoder(ImageInfo& info);
     // Chooses the library's output space for destInfo and starts decompressing.
     Status startDecoder();
+    // Before a read of columns [x, x + columns): crops the library's rows
+    // to them at the start of a pass, or makes the library deliver them
+    // again when an earlier crop left them out.
+    Status cropToWindow(uint32_t x, uint32_t columns);
 
     Impl* impl;
 };

@@ -5,6 +5,10 @@
 #include <exception>
 #include <limits>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 namespace LumImgLib {
 
 namespace {
@@ -26,8 +30,9 @@ inline uint32_t Sample(const uint8_t* row, size_t at) {
     return static_cast<uint32_t>(row[at]) | (static_cast<uint32_t>(row[at + 1]) << 8);
 }
 
-// One destination row from the upper and lower source rows; samples of 16
-// bits are little-endian.
+// One destination row from the upper and lower source rows, pixel by pixel;
+// samples of 16 bits are little-endian. The way rows are made when the
+// scaler could not hold its column table and blended row.
 template <uint32_t kBytesPerSample>
 void ScaleRow(const uint8_t* upper, const uint8_t* lower, uint32_t fy, uint8_t* out, uint32_t channels,
               uint32_t sourceWidth, uint32_t destWidth, uint64_t stepX) {
@@ -53,6 +58,139 @@ void ScaleRow(const uint8_t* upper, const uint8_t* lower, uint32_t fy, uint8_t* 
             o[k] = static_cast<uint8_t>(v);
             if (kBytesPerSample == 2) o[k + 1] = static_cast<uint8_t>(v >> 8);
         }
+    }
+}
+
+// The same sum in two passes. The vertical pass blends the two source rows
+// into one row of gy x upper + fy x lower, sample by sample and not yet
+// shifted; the horizontal pass then takes gx x left + fx x right of that row
+// and shifts by 16. Nothing is rounded between the passes, so the result is
+// the pixel-by-pixel sum exactly:
+//   (gy u_l + fy l_l) gx + (gy u_r + fy l_r) fx.
+// Every sum is below 2^32 (below 2^16 for the blend of 8-bit samples), and
+// a x 256 + w x (b - a) in unsigned arithmetic wraps back to
+// a x (256 - w) + b x w: one multiplication instead of two.
+
+// Blends 8-bit samples: gy x u + fy x l is at most 256 x 255 and fits 16
+// bits. Blocks of a fixed length let the compiler vectorise without a
+// run-time trip count.
+void BlendRows8(const uint8_t* __restrict upper, const uint8_t* __restrict lower, uint32_t fy, size_t samples,
+                uint16_t* __restrict out) {
+    constexpr size_t kBlock = 32;
+    const uint16_t f = static_cast<uint16_t>(fy);
+    size_t k = 0;
+    for (; k + kBlock <= samples; k += kBlock) {
+        for (size_t j = 0; j < kBlock; ++j) {
+            const uint16_t u = upper[k + j];
+            out[k + j] = static_cast<uint16_t>((u << 8) + f * static_cast<uint16_t>(lower[k + j] - u));
+        }
+    }
+    for (; k < samples; ++k) {
+        const uint16_t u = upper[k];
+        out[k] = static_cast<uint16_t>((u << 8) + f * static_cast<uint16_t>(lower[k] - u));
+    }
+}
+
+// Blends 16-bit little-endian samples into 32-bit sums.
+void BlendRows16(const uint8_t* __restrict upper, const uint8_t* __restrict lower, uint32_t fy,
+                 size_t samples, uint32_t* __restrict out) {
+    for (size_t k = 0; k < samples; ++k) {
+        const uint32_t u = Sample<2>(upper, 2 * k);
+        out[k] = (u << 8) + fy * (Sample<2>(lower, 2 * k) - u);
+    }
+}
+
+// Channel c of a pixel of the horizontal pass: the shifted sum over the
+// blends of its left (a) and right (b) source pixels.
+template <uint32_t kChannels, uint32_t c = 0>
+inline void BlendPixel8(const uint16_t* a, const uint16_t* b, uint32_t weight, uint8_t* o) {
+    if constexpr (c < kChannels) {
+        const uint32_t v = (uint32_t(a[c]) << 8) + weight * (uint32_t(b[c]) - uint32_t(a[c]));
+        o[c] = static_cast<uint8_t>(v >> 16);
+        BlendPixel8<kChannels, c + 1>(a, b, weight, o);
+    }
+}
+
+template <uint32_t kChannels, uint32_t c = 0>
+inline void BlendPixel16(const uint32_t* a, const uint32_t* b, uint32_t weight, uint8_t* o) {
+    if constexpr (c < kChannels) {
+        const uint32_t v = ((a[c] << 8) + weight * (b[c] - a[c])) >> 16;
+        o[2 * c] = static_cast<uint8_t>(v);
+        o[2 * c + 1] = static_cast<uint8_t>(v >> 8);
+        BlendPixel16<kChannels, c + 1>(a, b, weight, o);
+    }
+}
+
+// The horizontal pass over a blended row for `kChannels` channels.
+#if defined(__SSE2__)
+// Destination pixels of 3 or 4 channels of 8 bits, two at a time; returns
+// how many it made, from the first. Each pixel is read as four blends from
+// its left and from its right source pixel (the blended row has room past
+// its end for the last one) and written as four bytes. With three channels
+// the fourth byte is the next pixel's first and is written again by it; the
+// last pixel is left to the caller, so nothing past the row is written.
+//
+// The sum is split by the blends' upper and lower bytes, a = 256 ah + al:
+//   gx a + w b = 256 (gx ah + w bh) + (gx al + w bl) = 256 H + L,
+// H and L each at most 256 x 255, so 16-bit lanes hold them, and
+// (256 H + L) >> 16 = (H + (L >> 8)) >> 8 exactly.
+template <uint32_t kChannels>
+uint32_t ScaleBlended8Pairs(const uint16_t* blend, const BilinearColumn* columns, uint32_t destWidth,
+                            uint8_t* out) {
+    static_assert(kChannels == 3 || kChannels == 4, "four blends a pixel");
+    const uint32_t n = kChannels == 4 ? destWidth : (destWidth > 0 ? destWidth - 1 : 0);
+    const __m128i lowBytes = _mm_set1_epi16(0xFF);
+    uint32_t i = 0;
+    for (; i + 2 <= n; i += 2) {
+        const BilinearColumn& c0 = columns[i];
+        const BilinearColumn& c1 = columns[i + 1];
+        const __m128i a =
+            _mm_unpacklo_epi64(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(blend + c0.left)),
+                               _mm_loadl_epi64(reinterpret_cast<const __m128i*>(blend + c1.left)));
+        const __m128i b =
+            _mm_unpacklo_epi64(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(blend + c0.right)),
+                               _mm_loadl_epi64(reinterpret_cast<const __m128i*>(blend + c1.right)));
+        __m128i w = _mm_cvtsi32_si128(static_cast<int>(c0.weight | (c1.weight << 16)));
+        w = _mm_unpacklo_epi16(w, w);
+        w = _mm_unpacklo_epi32(w, w);
+        const __m128i ah = _mm_srli_epi16(a, 8);
+        const __m128i bh = _mm_srli_epi16(b, 8);
+        const __m128i al = _mm_and_si128(a, lowBytes);
+        const __m128i bl = _mm_and_si128(b, lowBytes);
+        // 256 x + w (y - x) in 16 bits wraps back to gx x + w y.
+        const __m128i h = _mm_add_epi16(_mm_slli_epi16(ah, 8), _mm_mullo_epi16(w, _mm_sub_epi16(bh, ah)));
+        const __m128i l = _mm_add_epi16(_mm_slli_epi16(al, 8), _mm_mullo_epi16(w, _mm_sub_epi16(bl, al)));
+        __m128i v = _mm_srli_epi16(_mm_add_epi16(h, _mm_srli_epi16(l, 8)), 8);
+        v = _mm_packus_epi16(v, v);
+        const uint32_t first = static_cast<uint32_t>(_mm_cvtsi128_si32(v));
+        const uint32_t second = static_cast<uint32_t>(_mm_cvtsi128_si32(_mm_srli_si128(v, 4)));
+        std::memcpy(out + size_t(i) * kChannels, &first, 4);
+        std::memcpy(out + size_t(i + 1) * kChannels, &second, 4);
+    }
+    return i;
+}
+#endif
+
+template <uint32_t kChannels>
+void ScaleBlended8(const uint16_t* __restrict blend, const BilinearColumn* __restrict columns,
+                   uint32_t destWidth, uint8_t* __restrict out) {
+    uint32_t i = 0;
+#if defined(__SSE2__)
+    if constexpr (kChannels >= 3) i = ScaleBlended8Pairs<kChannels>(blend, columns, destWidth, out);
+#endif
+    for (; i < destWidth; ++i) {
+        const BilinearColumn& col = columns[i];
+        BlendPixel8<kChannels>(blend + col.left, blend + col.right, col.weight, out + size_t(i) * kChannels);
+    }
+}
+
+template <uint32_t kChannels>
+void ScaleBlended16(const uint32_t* __restrict blend, const BilinearColumn* __restrict columns,
+                    uint32_t destWidth, uint8_t* __restrict out) {
+    for (uint32_t i = 0; i < destWidth; ++i) {
+        const BilinearColumn& col = columns[i];
+        BlendPixel16<kChannels>(blend + col.left, blend + col.right, col.weight,
+                                out + size_t(i) * kChannels * 2);
     }
 }
 
@@ -98,7 +236,40 @@ Status BilinearScaler::doReset(const ImageFormat& newFormat, uint32_t sw, uint32
     destRowBytes = d;
     stepX = newStepX;
     stepY = newStepY;
+    prepareTwoPasses(GetChannels(newFormat.colorSpace), newFormat.bitsPerChannel / 8, sw, dw);
     return StatusOk;
+}
+
+void BilinearScaler::prepareTwoPasses(uint32_t channels, uint32_t bytesPerSample, uint32_t sw, uint32_t dw) {
+    std::vector<BilinearColumn>().swap(columns);
+    std::vector<uint16_t>().swap(blendRow8);
+    std::vector<uint32_t>().swap(blendRow16);
+    // Sample indices of a source row fit 32 bits: its size was checked.
+    const uint64_t samples = uint64_t(sw) * channels;
+    if (channels == 0 || dw == 0) return;
+    try {
+        columns.resize(dw);
+        if (bytesPerSample == 1) {
+            // Four blends are read from the last pixel's first.
+            blendRow8.resize(static_cast<size_t>(samples) + 4);
+        } else {
+            blendRow16.resize(static_cast<size_t>(samples));
+        }
+    } catch (const std::exception&) {
+        // Without them rows are made pixel by pixel, with the same result.
+        std::vector<BilinearColumn>().swap(columns);
+        std::vector<uint16_t>().swap(blendRow8);
+        std::vector<uint32_t>().swap(blendRow16);
+        return;
+    }
+    for (uint32_t i = 0; i < dw; ++i) {
+        const uint64_t posX = uint64_t(i) * stepX;
+        const uint64_t sx = posX >> kFractionBits;
+        const uint64_t rx = sx + 1 < sw ? sx + 1 : sx;
+        columns[i].left = static_cast<uint32_t>(sx * channels);
+        columns[i].right = static_cast<uint32_t>(rx * channels);
+        columns[i].weight = static_cast<uint32_t>(posX >> 4) & 255;
+    }
 }
 
 uint32_t BilinearScaler::countForLimit(uint32_t bytes, uint64_t perImage) const {
@@ -127,12 +298,43 @@ uint32_t BilinearScaler::getSourceScanlinesNeeded(uint32_t n) {
     return needed > sourceRowsConsumed ? static_cast<uint32_t>(needed - sourceRowsConsumed) : 0;
 }
 
-void BilinearScaler::scaleRow(const uint8_t* upper, const uint8_t* lower, uint32_t fy, uint8_t* out) const {
+void BilinearScaler::scaleRow(const uint8_t* upper, const uint8_t* lower, uint32_t fy, uint8_t* out) {
     const uint32_t channels = GetChannels(format.colorSpace);
+    if (columns.empty()) {
+        if (format.bitsPerChannel == 16) {
+            ScaleRow<2>(upper, lower, fy, out, channels, sourceWidth, destWidth, stepX);
+        } else {
+            ScaleRow<1>(upper, lower, fy, out, channels, sourceWidth, destWidth, stepX);
+        }
+        return;
+    }
+    const size_t samples = size_t(sourceWidth) * channels;
+    const BilinearColumn* cols = columns.data();
     if (format.bitsPerChannel == 16) {
-        ScaleRow<2>(upper, lower, fy, out, channels, sourceWidth, destWidth, stepX);
-    } else {
-        ScaleRow<1>(upper, lower, fy, out, channels, sourceWidth, destWidth, stepX);
+        uint32_t* blend = blendRow16.data();
+        BlendRows16(upper, lower, fy, samples, blend);
+        switch (channels) {
+            case 1:
+                return ScaleBlended16<1>(blend, cols, destWidth, out);
+            case 2:
+                return ScaleBlended16<2>(blend, cols, destWidth, out);
+            case 3:
+                return ScaleBlended16<3>(blend, cols, destWidth, out);
+            default:
+                return ScaleBlended16<4>(blend, cols, destWidth, out);
+        }
+    }
+    uint16_t* blend = blendRow8.data();
+    BlendRows8(upper, lower, fy, samples, blend);
+    switch (channels) {
+        case 1:
+            return ScaleBlended8<1>(blend, cols, destWidth, out);
+        case 2:
+            return ScaleBlended8<2>(blend, cols, destWidth, out);
+        case 3:
+            return ScaleBlended8<3>(blend, cols, destWidth, out);
+        default:
+            return ScaleBlended8<4>(blend, cols, destWidth, out);
     }
 }
 

@@ -10,7 +10,9 @@
 //
 // The scaler keeps copies of the last two source rows of each call, so that
 // destination rows whose source rows lie in the previous band can still be
-// made; it holds no more than those two rows.
+// made; besides those two rows it holds one row of blended samples and a
+// table of the destination columns' source samples and weights, both made
+// once per reset.
 #pragma once
 
 #include <cstdint>
@@ -20,6 +22,14 @@
 #include "imagelib/scaler/Scaler.h"
 
 namespace LumImgLib {
+
+// Where destination column i samples a source row: the sample indices of
+// its left and right source pixels and the weight (0..255) of the right one.
+struct BilinearColumn {
+    uint32_t left;
+    uint32_t right;
+    uint32_t weight;
+};
 
 class BilinearScaler : public Scaler, private Noncopyable {
   public:
@@ -47,7 +57,11 @@ class BilinearScaler : public Scaler, private Noncopyable {
 
   private:
     uint32_t countForLimit(uint32_t bytes, uint64_t perImage) const;
-    void scaleRow(const uint8_t* upper, const uint8_t* lower, uint32_t fy, uint8_t* out) const;
+    // Fills the column table and sizes the blended row; leaves both empty
+    // (rows made pixel by pixel) when they cannot be held.
+    void prepareTwoPasses(uint32_t channels, uint32_t bytesPerSample, uint32_t sourceWidth,
+                          uint32_t destWidth);
+    void scaleRow(const uint8_t* upper, const uint8_t* lower, uint32_t fy, uint8_t* out);
 
     uint64_t stepX;               // source pixels per destination pixel, 12-bit fraction
     uint64_t stepY;               // source rows per destination row, 12-bit fraction
@@ -56,8 +70,13 @@ class BilinearScaler : public Scaler, private Noncopyable {
     uint32_t destRowsProduced;
     uint64_t sourceRowBytes;
     uint64_t destRowBytes;
-    std::vector<uint8_t> olderRow;  // the second-last source row of the previous call
-    std::vector<uint8_t> lastRow;   // the last source row of the previous call
+    std::vector<uint8_t> olderRow;        // the second-last source row of the previous call
+    std::vector<uint8_t> lastRow;         // the last source row of the previous call
+    std::vector<BilinearColumn> columns;  // one a destination column; empty: pixel by pixel
+    // The two source rows of a destination row blended: 16-bit sums for
+    // 8-bit samples, 32-bit sums for 16-bit samples.
+    std::vector<uint16_t> blendRow8;
+    std::vector<uint32_t> blendRow16;
 };
 
 }  // namespace LumImgLib
