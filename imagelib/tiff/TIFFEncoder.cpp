@@ -31,6 +31,7 @@ struct TIFFEncoder::Impl {
     uint32_t rowIndex = 0;               // next scanline of the page
     bool viaBW = false;                  // the page's rows go through the inner BW encoder
     bool pageOpen = false;               // a page is configured and not yet finished
+    bool completesShortPage = false;     // a page finished short is written as it stands
     SharedPtr<MemoryIOStream> bwStream;  // the inner encoder's output: one packed row
     ImageEncoder* bwEncoder = nullptr;   // owned BWEncoder of a bi-level page from gray or colour rows
     PixelFormatSet supportedFormats;
@@ -67,6 +68,17 @@ Status TIFFEncoder::setCompression(Compression compression) {
 
 Compression TIFFEncoder::getCompression() const {
     return impl->compression;
+}
+
+void TIFFEncoder::setCompletesShortPage(bool complete) {
+    impl->completesShortPage = complete;
+}
+
+bool TIFFEncoder::pageMayBeFinished(const char* name) const {
+    const Impl& s = *impl;
+    if (!s.pageOpen || s.completesShortPage || s.rowIndex >= destInfo.height) return true;
+    LogError(name, "Fewer rows than the page height");
+    return false;
 }
 
 ImageEncoder::PixelFormatSet TIFFEncoder::doGetSupportedDestPixelFormats() {
@@ -286,6 +298,7 @@ Status TIFFEncoder::writeViaBW(const uint8_t* rows, uint32_t count) {
 Status TIFFEncoder::doFinishPage() {
     Impl& s = *impl;
     if (!multiPage) return StatusMisuse;
+    if (!pageMayBeFinished("doFinishPage")) return StatusMisuse;
     if (TIFFWriteDirectory(s.tif) != 1) return StatusUnknownError;
     s.pageOpen = false;
     ++s.pageNumber;
@@ -295,10 +308,28 @@ Status TIFFEncoder::doFinishPage() {
 Status TIFFEncoder::doFinish(bool aborted) {
     Impl& s = *impl;
     s.dropBWEncoder();
-    s.pageOpen = false;
-    if (s.tif == nullptr) return StatusOk;
+    if (s.tif == nullptr) {
+        s.pageOpen = false;
+        return StatusOk;
+    }
     Status st = StatusOk;
-    if (aborted) {
+    bool writes = !aborted;
+    if (writes && !pageMayBeFinished("doFinish")) {
+        // The short page gets no directory; the earlier pages' directories
+        // are in the stream already and stay a valid file.
+        st = StatusMisuse;
+        writes = false;
+    } else if (writes && multiPage && !s.pageOpen) {
+        // Every finished page wrote its directory; what libtiff still holds
+        // is at most the fields of a page that failed to configure.
+        writes = false;
+        if (s.pageNumber == 0) {
+            LogError("doFinish", "No page was written");
+            st = StatusMisuse;
+        }
+    }
+    s.pageOpen = false;
+    if (!writes) {
         // No handle, no IO: the close below can only free memory.
         TIFFSetClientdata(s.tif, nullptr);
     } else if (!TIFFFlush(s.tif)) {

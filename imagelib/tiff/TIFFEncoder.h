@@ -14,6 +14,13 @@
 // An aborted encoder, or one destroyed before finish, writes nothing more to
 // the stream: its libtiff handle is released without the directory that
 // libtiff would otherwise flush on close.
+//
+// A page is complete when all the rows of its height were written. A page
+// finished short would get a directory claiming the full height, so
+// finishPage refuses it (2, nothing changed: the missing rows may still
+// follow) and finish answers 2 and writes no directory for it; the pages
+// finished before it stay in the file. A multi-page encoder finished
+// without any page answers 2 as well and writes no directory.
 #pragma once
 
 #include <cstdint>
@@ -34,6 +41,11 @@ class TIFFEncoder : public ImageEncoder, private Noncopyable {
     Status setCompression(Compression compression);
     Compression getCompression() const;
 
+    // With `complete` true a page finished short is written as it stands
+    // (its directory claims the full height) and answers Ok, for a caller
+    // whose page must always be completed, such as the FAX encoder.
+    void setCompletesShortPage(bool complete);
+
   protected:
     PixelFormatSet doGetSupportedDestPixelFormats() override;
     bool doSetSourceImageInfo(const ImageInfo& info, ImageFormat& suggested) override;
@@ -47,6 +59,9 @@ class TIFFEncoder : public ImageEncoder, private Noncopyable {
     struct Impl;
 
     Status doConfigurePage(const ImageInfo& source, const ImageInfo& destination);
+    // False (after an ERROR line under `name`) for an open page with rows
+    // missing that may not be written short.
+    bool pageMayBeFinished(const char* name) const;
     Status writeDirect(const uint8_t* rows, uint32_t count);
     Status writeViaBW(const uint8_t* rows, uint32_t count);
 

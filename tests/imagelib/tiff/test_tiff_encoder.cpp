@@ -383,3 +383,89 @@ TEST(TIFFEncoder, FailedOrUnfinishedEncodersLeaveNoDirectory) {
     EXPECT_EQ(f.finish(), StatusOk);
     EXPECT_EQ(full->refused, refused);  // nothing tried after finishing
 }
+
+TEST(TIFFEncoder, IncompletePagesAnswerMisuseWithoutDirectory) {
+    tifftest::QuietLibtiff();
+    const ImageInfo info(ImageFormat(ColorSpaceGray, 8, 1), 40, 30, 100, 100);
+    const std::vector<uint8_t> rows = SourceRows(info, 40, 30);
+    const int kNoPage = -1;       // the last page is never started
+    const int kRefusedPage = -2;  // its startPage is refused (LZW)
+    const struct {
+        const char* name;
+        bool multiPage;
+        int completePages;  // finished with finishPage before the last one
+        int lastRows;       // rows written on the last page, or kNoPage / kRefusedPage
+        bool completesShortPage;
+        Status finished;
+        int pagesRead;  // what libtiff finds in the file
+    } cases[] = {
+        {"multi-page, no page", true, 0, kNoPage, false, StatusMisuse, 0},
+        {"multi-page, only a refused page", true, 0, kRefusedPage, false, StatusMisuse, 0},
+        {"single page, no row", false, 0, 0, false, StatusMisuse, 0},
+        {"single page, short", false, 0, 29, false, StatusMisuse, 0},
+        {"multi-page, short first page", true, 0, 12, false, StatusMisuse, 0},
+        // The finished pages are complete and stay readable; only the short
+        // page is left out.
+        {"multi-page, short last page", true, 2, 12, false, StatusMisuse, 2},
+        {"multi-page, refused last page", true, 1, kRefusedPage, false, StatusOk, 1},
+        {"multi-page, complete last page left to finish", true, 1, 30, false, StatusOk, 2},
+        {"single page, short but completed", false, 0, 12, true, StatusOk, 1},
+    };
+    testing::internal::CaptureStderr();
+    Init("", true);
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        SharedPtr<MemoryIOStream> out(new MemoryIOStream(true, true, true));
+        TIFFEncoder e(out, c.multiPage);
+        e.setCompletesShortPage(c.completesShortPage);
+        ASSERT_EQ(e.setSourceImageInfo(info), StatusOk);
+        ASSERT_EQ(e.start(), StatusOk);
+        for (int p = 0; p < c.completePages; ++p) {
+            ASSERT_EQ(e.startPage(), StatusOk);
+            ASSERT_EQ(e.writeScanlines(rows.data(), 30), StatusOk);
+            ASSERT_EQ(e.finishPage(), StatusOk);
+        }
+        if (c.lastRows == kRefusedPage) {
+            ASSERT_EQ(e.setCompression(CompressionLZW), StatusOk);
+            ASSERT_EQ(e.startPage(), StatusMisuse);
+        } else if (c.lastRows >= 0) {
+            if (c.multiPage) {
+                ASSERT_EQ(e.startPage(), StatusOk);
+            }
+            ASSERT_EQ(e.writeScanlines(rows.data(), static_cast<uint32_t>(c.lastRows)), StatusOk);
+            if (c.multiPage && c.lastRows < 30) {
+                // Refused, and the page stays open for the rows still missing.
+                EXPECT_EQ(e.finishPage(), StatusMisuse);
+                EXPECT_EQ(e.getState(), ImageEncoder::StateInPage);
+            }
+        }
+        EXPECT_EQ(e.finish(), c.finished);
+        EXPECT_EQ(e.getState(), ImageEncoder::StateFinished);
+
+        Written file(Bytes(out));
+        TIFF* tif = TIFFOpen(file.path.c_str(), "r");
+        if (c.pagesRead == 0) {
+            EXPECT_EQ(tif, nullptr);
+            if (tif != nullptr) TIFFClose(tif);
+            continue;
+        }
+        ASSERT_NE(tif, nullptr);
+        ASSERT_EQ(TIFFNumberOfDirectories(tif), c.pagesRead);
+        for (int p = 0; p < c.pagesRead; ++p) {
+            SCOPED_TRACE(p);
+            ASSERT_TRUE(TIFFSetDirectory(tif, static_cast<uint16_t>(p)));
+            uint32_t h = 0;
+            TIFFGetField(tif, TIFFTAG_IMAGELENGTH, &h);
+            EXPECT_EQ(h, 30u);
+            if (!c.completesShortPage) {
+                EXPECT_EQ(RawRows(tif), rows);
+            }
+        }
+        TIFFClose(tif);
+    }
+    Deinit();
+    const std::string log = testing::internal::GetCapturedStderr();
+    EXPECT_NE(log.find("[ERROR] doFinish: No page was written\n"), std::string::npos);
+    EXPECT_NE(log.find("[ERROR] doFinish: Fewer rows than the page height\n"), std::string::npos);
+    EXPECT_NE(log.find("[ERROR] doFinishPage: Fewer rows than the page height\n"), std::string::npos);
+}
