@@ -43,6 +43,9 @@ void ReadSelection(CStringDecoder& decoder, const char* key, uint8_t* slot) {
 }  // namespace
 
 CInterfaceManager::CInterfaceManager() : m_nRowCounter(0), m_nProcessMode(VCMS_PM_NONE) {
+    std::memset(&m_BackupSource, 0, sizeof m_BackupSource);
+    std::memset(&m_LastSource, 0, sizeof m_LastSource);
+    std::memset(&m_PrevDestination, 0, sizeof m_PrevDestination);
     std::memset(&m_ExtFileInfo, 0, sizeof m_ExtFileInfo);
     std::memset(&m_IPArray, 0, sizeof m_IPArray);
     std::memset(&m_ConversionInfo, 0, sizeof m_ConversionInfo);
@@ -214,6 +217,7 @@ int CInterfaceManager::InitializeConversion(const char* conversionString, TVCMSR
         m_ServiceManager.InitializeService(&m_IPArray.aGroup[kGroupBC][0], &m_ConversionInfo, &m_ProcessInfo);
     if (!result) return 0;
     m_nRowCounter = 0;
+    DropOverlapBand();
     m_nProcessMode = ChainIsLinked()
                          ? MakeInitProcessMode(m_ProcessInfo.nFirstStage, m_ProcessInfo.nLastStage,
                                                m_ProcessInfo.nOverlapLines)
@@ -334,13 +338,14 @@ int CInterfaceManager::ProcessCM2HTNormal(TVCMSImageDataInfo* source, TVCMSImage
     return ProcessChain(source, destination);
 }
 
-int CInterfaceManager::ProcessChain(TVCMSImageDataInfo* source, TVCMSImageDataInfo* destination) {
-    if (source->nFormat != m_ProcessInfo.nInputFormat || destination->nFormat != m_ProcessInfo.nOutputFormat)
-        return VCMS_BAND_ERROR;
+bool CInterfaceManager::FormatsMatch(const TVCMSImageDataInfo* source,
+                                     const TVCMSImageDataInfo* destination) const {
+    return source->nFormat == m_ProcessInfo.nInputFormat &&
+           destination->nFormat == m_ProcessInfo.nOutputFormat;
+}
 
-    const TVCMSIPApplyInfo* stages[] = {&m_ProcessInfo.BC, &m_ProcessInfo.CM, &m_ProcessInfo.AC,
-                                        &m_ProcessInfo.HT};
-    const int first = m_ProcessInfo.nFirstStage, last = m_ProcessInfo.nLastStage;
+int CInterfaceManager::ProcessChain(TVCMSImageDataInfo* source, TVCMSImageDataInfo* destination) {
+    if (!FormatsMatch(source, destination)) return VCMS_BAND_ERROR;
     TVCMSImageDataInfo in;
     std::memset(&in, 0, sizeof in);
     in.nFormat = source->nFormat;
@@ -349,43 +354,46 @@ int CInterfaceManager::ProcessChain(TVCMSImageDataInfo* source, TVCMSImageDataIn
     in.nWidthBytes = source->nWidthBytes;
     in.nBufferSize = source->nBufferSize;
     in.pData = source->pData;
+    TVCMSImageDataInfo out;
+    std::memset(&out, 0, sizeof out);
+    out.nFormat = destination->nFormat;
+    out.nWidth = destination->nWidth;
+    out.nHeight = destination->nHeight;
+    out.nWidthBytes = destination->nWidthBytes;
+    out.nBufferSize = destination->nBufferSize;
 
+    const int result = RunStages(in, &out, m_nRowCounter);
+    destination->pData = out.pData;
+    AdvanceRowCounter(source->nHeight);
+    return result;
+}
+
+int CInterfaceManager::RunStages(TVCMSImageDataInfo in, TVCMSImageDataInfo* last, int32_t row) {
+    const TVCMSIPApplyInfo* stages[] = {&m_ProcessInfo.BC, &m_ProcessInfo.CM, &m_ProcessInfo.AC,
+                                        &m_ProcessInfo.HT};
+    const int first = m_ProcessInfo.nFirstStage, lastId = m_ProcessInfo.nLastStage;
+    last->pData = nullptr;
     int result = VCMS_BAND_CONVERTED;
-    unsigned char* output = nullptr;
-    for (int id = first; id <= last; ++id) {
+    for (int id = first; id <= lastId; ++id) {
         const TVCMSIPApplyInfo& apply = *stages[id - VCMS_STAGE_BC];
-        const bool isLast = id == last;
+        const bool isLast = id == lastId;
         if (!isLast && id != first && !apply.fApply) continue;
         if (!isLast && result == VCMS_BAND_BLANK) continue;  // a blank band stays white to the end
 
         TVCMSImageDataInfo out;
-        std::memset(&out, 0, sizeof out);
         if (isLast) {
-            out.nFormat = destination->nFormat;
-            out.nWidth = destination->nWidth;
-            out.nHeight = destination->nHeight;
-            out.nWidthBytes = destination->nWidthBytes;
-            out.nBufferSize = destination->nBufferSize;
-        } else {
-            const int64_t rowBytes = GenerateWidthBytes(apply.nProduceFormat, in.nWidth);
-            const int64_t size = GenerateBufferSize(apply.nProduceFormat, in.nWidth, in.nHeight, rowBytes);
-            if (size <= 0 || size > std::numeric_limits<int32_t>::max()) {
+            out = *last;
+            if (!GetImageBuffer(id - VCMS_STAGE_BC, &out)) {
                 result = VCMS_BAND_ERROR;
                 break;
             }
-            out.nFormat = apply.nProduceFormat;
-            out.nWidth = in.nWidth;
-            out.nHeight = in.nHeight;
-            out.nWidthBytes = static_cast<int32_t>(rowBytes);
-            out.nBufferSize = static_cast<int32_t>(size);
-        }
-        if (!GetImageBuffer(id - VCMS_STAGE_BC, &out)) {
+            last->pData = out.pData;
+        } else if (!GetStageRecord(id - VCMS_STAGE_BC, apply.nProduceFormat, in, &out)) {
             result = VCMS_BAND_ERROR;
             break;
         }
-        if (isLast) output = out.pData;
         if (result == VCMS_BAND_BLANK) break;
-        const int r = m_ServiceManager.ProcessService(id, &in, &out, &m_nRowCounter);
+        const int r = m_ServiceManager.ProcessService(id, &in, &out, &row);
         if (r == VCMS_BAND_ERROR) {
             result = VCMS_BAND_ERROR;
             break;
@@ -393,9 +401,37 @@ int CInterfaceManager::ProcessChain(TVCMSImageDataInfo* source, TVCMSImageDataIn
         if (r == VCMS_BAND_BLANK) result = VCMS_BAND_BLANK;
         in = out;
     }
-    destination->pData = output;
-    AdvanceRowCounter(source->nHeight);
     return result;
+}
+
+bool CInterfaceManager::GetStageRecord(int buffer, int32_t format, const TVCMSImageDataInfo& in,
+                                       TVCMSImageDataInfo* out) {
+    std::memset(out, 0, sizeof *out);
+    const int64_t rowBytes = GenerateWidthBytes(format, in.nWidth);
+    const int64_t size = GenerateBufferSize(format, in.nWidth, in.nHeight, rowBytes);
+    constexpr int64_t kMax = std::numeric_limits<int32_t>::max();
+    if (size <= 0 || size > kMax) return false;
+    const int64_t lead = in.nLeadingLines > 0 ? in.nLeadingLines : 0;
+    const int64_t trail = in.nTrailingLines > 0 ? in.nTrailingLines : 0;
+    int64_t whole = size;
+    if (lead + trail > 0) {
+        // Overlap rows lie directly above and below the band, which only a
+        // format of one plane of rows allows.
+        if (size != in.nHeight * rowBytes) return false;
+        whole = (lead + in.nHeight + trail) * rowBytes;
+        if (whole > kMax) return false;
+    }
+    out->nFormat = format;
+    out->nWidth = in.nWidth;
+    out->nHeight = in.nHeight;
+    out->nWidthBytes = static_cast<int32_t>(rowBytes);
+    out->nBufferSize = static_cast<int32_t>(whole);
+    if (!GetImageBuffer(buffer, out)) return false;
+    out->pData += lead * rowBytes;
+    out->nBufferSize = static_cast<int32_t>(size);
+    out->nLeadingLines = static_cast<int32_t>(lead);
+    out->nTrailingLines = static_cast<int32_t>(trail);
+    return true;
 }
 
 void CInterfaceManager::AdvanceRowCounter(int32_t rows) {
@@ -442,6 +478,7 @@ void CInterfaceManager::ReleaseImageBuffer(int buffer) {
 int CInterfaceManager::ReleaseHandle() {
     m_ServiceManager.ReleaseService();
     for (int b = 0; b < BUFFERS; ++b) ReleaseImageBuffer(b);
+    DropOverlapBand();
     m_nProcessMode = VCMS_PM_NONE;
     return 1;
 }
