@@ -8,7 +8,11 @@ struct FAXEncoder::Impl {
     SharedPtr<IOStream> stream;  // the output (shared with the inner encoder)
     TIFFEncoder encoder;         // single-page, always bi-level
 
-    explicit Impl(const SharedPtr<IOStream>& s) : stream(s), encoder(s, false) {}
+    // A FAX page is always sent whole: a page that ends early is completed
+    // to its full height, as the fax form expects.
+    explicit Impl(const SharedPtr<IOStream>& s) : stream(s), encoder(s, false) {
+        encoder.setCompletesShortPage(true);
+    }
 };
 
 FAXEncoder::FAXEncoder(const SharedPtr<IOStream>& stream) : ImageEncoder(false), impl(new Impl(stream)) {}

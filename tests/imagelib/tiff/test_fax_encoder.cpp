@@ -152,6 +152,26 @@ TEST(FAXEncoder, AlwaysCompletesItsPage) {
     TIFFClose(tif);
     std::remove(path.c_str());
 
+    // A page that ends early is finished at its full height.
+    SharedPtr<MemoryIOStream> shortOut(new MemoryIOStream(true, true, true));
+    {
+        FAXEncoder fax(shortOut);
+        ASSERT_EQ(fax.setSourceImageInfo(info), StatusOk);
+        ASSERT_EQ(fax.start(), StatusOk);
+        ASSERT_EQ(fax.writeScanlines(rows.data(), 4), StatusOk);
+        EXPECT_EQ(fax.finish(), StatusOk);
+    }
+    const std::string shortPath = tifftest::TempPath("fax_short.tif");
+    tifftest::WriteBytes(
+        shortPath, std::vector<uint8_t>(shortOut->getData(), shortOut->getData() + shortOut->getSize()));
+    TIFF* shortTif = TIFFOpen(shortPath.c_str(), "r");
+    ASSERT_NE(shortTif, nullptr);
+    uint32_t shortHeight = 0;
+    TIFFGetField(shortTif, TIFFTAG_IMAGELENGTH, &shortHeight);
+    EXPECT_EQ(shortHeight, 8u);
+    TIFFClose(shortTif);
+    std::remove(shortPath.c_str());
+
     // A failed inner write: the encoder stops, and finishing writes nothing
     // more (the inner encoder was aborted).
     SharedPtr<MemoryIOStream> failing(new MemoryIOStream(true, true, true));
