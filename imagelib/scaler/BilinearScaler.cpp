@@ -123,44 +123,41 @@ inline void BlendPixel16(const uint32_t* a, const uint32_t* b, uint32_t weight, 
 
 // The horizontal pass over a blended row for `kChannels` channels.
 #if defined(__SSE2__)
+// One destination pixel of up to 4 channels of 8 bits in 32-bit lanes. The
+// four blends of its left source pixel (a) and of its right one (b) are
+// interleaved and multiplied by gx and w in pairs. The multiply-add is
+// signed, so the blends are taken less 2^15 and the sum gets back
+// 2^15 x (gx + w) = 2^23 before the shift:
+//   gx (a - 2^15) + w (b - 2^15) + 2^23 = gx a + w b.
+inline __m128i BlendPixelLanes(const uint16_t* a, const uint16_t* b, uint32_t weights) {
+    const __m128i pairs =
+        _mm_xor_si128(_mm_unpacklo_epi16(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(a)),
+                                         _mm_loadl_epi64(reinterpret_cast<const __m128i*>(b))),
+                      _mm_set1_epi16(static_cast<int16_t>(0x8000)));
+    const __m128i w = _mm_shuffle_epi32(_mm_cvtsi32_si128(static_cast<int>(weights)), 0);
+    const __m128i sum = _mm_add_epi32(_mm_madd_epi16(pairs, w), _mm_set1_epi32(1 << 23));
+    return _mm_srli_epi32(sum, 16);
+}
+
 // Destination pixels of 3 or 4 channels of 8 bits, two at a time; returns
 // how many it made, from the first. Each pixel is read as four blends from
 // its left and from its right source pixel (the blended row has room past
 // its end for the last one) and written as four bytes. With three channels
 // the fourth byte is the next pixel's first and is written again by it; the
 // last pixel is left to the caller, so nothing past the row is written.
-//
-// The sum is split by the blends' upper and lower bytes, a = 256 ah + al:
-//   gx a + w b = 256 (gx ah + w bh) + (gx al + w bl) = 256 H + L,
-// H and L each at most 256 x 255, so 16-bit lanes hold them, and
-// (256 H + L) >> 16 = (H + (L >> 8)) >> 8 exactly.
 template <uint32_t kChannels>
 uint32_t ScaleBlended8Pairs(const uint16_t* blend, const BilinearColumn* columns, uint32_t destWidth,
                             uint8_t* out) {
     static_assert(kChannels == 3 || kChannels == 4, "four blends a pixel");
     const uint32_t n = kChannels == 4 ? destWidth : (destWidth > 0 ? destWidth - 1 : 0);
-    const __m128i lowBytes = _mm_set1_epi16(0xFF);
     uint32_t i = 0;
     for (; i + 2 <= n; i += 2) {
         const BilinearColumn& c0 = columns[i];
         const BilinearColumn& c1 = columns[i + 1];
-        const __m128i a =
-            _mm_unpacklo_epi64(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(blend + c0.left)),
-                               _mm_loadl_epi64(reinterpret_cast<const __m128i*>(blend + c1.left)));
-        const __m128i b =
-            _mm_unpacklo_epi64(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(blend + c0.right)),
-                               _mm_loadl_epi64(reinterpret_cast<const __m128i*>(blend + c1.right)));
-        __m128i w = _mm_cvtsi32_si128(static_cast<int>(c0.weight | (c1.weight << 16)));
-        w = _mm_unpacklo_epi16(w, w);
-        w = _mm_unpacklo_epi32(w, w);
-        const __m128i ah = _mm_srli_epi16(a, 8);
-        const __m128i bh = _mm_srli_epi16(b, 8);
-        const __m128i al = _mm_and_si128(a, lowBytes);
-        const __m128i bl = _mm_and_si128(b, lowBytes);
-        // 256 x + w (y - x) in 16 bits wraps back to gx x + w y.
-        const __m128i h = _mm_add_epi16(_mm_slli_epi16(ah, 8), _mm_mullo_epi16(w, _mm_sub_epi16(bh, ah)));
-        const __m128i l = _mm_add_epi16(_mm_slli_epi16(al, 8), _mm_mullo_epi16(w, _mm_sub_epi16(bl, al)));
-        __m128i v = _mm_srli_epi16(_mm_add_epi16(h, _mm_srli_epi16(l, 8)), 8);
+        const __m128i v0 = BlendPixelLanes(blend + c0.left, blend + c0.right, c0.weights);
+        const __m128i v1 = BlendPixelLanes(blend + c1.left, blend + c1.right, c1.weights);
+        // Each value is at most 255: the packs saturate nothing.
+        __m128i v = _mm_packs_epi32(v0, v1);
         v = _mm_packus_epi16(v, v);
         const uint32_t first = static_cast<uint32_t>(_mm_cvtsi128_si32(v));
         const uint32_t second = static_cast<uint32_t>(_mm_cvtsi128_si32(_mm_srli_si128(v, 4)));
@@ -269,6 +266,7 @@ void BilinearScaler::prepareTwoPasses(uint32_t channels, uint32_t bytesPerSample
         columns[i].left = static_cast<uint32_t>(sx * channels);
         columns[i].right = static_cast<uint32_t>(rx * channels);
         columns[i].weight = static_cast<uint32_t>(posX >> 4) & 255;
+        columns[i].weights = (256 - columns[i].weight) | (columns[i].weight << 16);
     }
 }
 

@@ -24,11 +24,13 @@
 namespace LumImgLib {
 
 // Where destination column i samples a source row: the sample indices of
-// its left and right source pixels and the weight (0..255) of the right one.
+// its left and right source pixels and the weight (0..255) of the right one;
+// `weights` holds both weights as 16-bit halves, the left one low.
 struct BilinearColumn {
     uint32_t left;
     uint32_t right;
     uint32_t weight;
+    uint32_t weights;
 };
 
 class BilinearScaler : public Scaler, private Noncopyable {
