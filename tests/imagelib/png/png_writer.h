@@ -9,7 +9,7 @@
 
 namespace vpc_test {
 
-struct PngSpec {
+struct PngPicture {
     uint32_t width = 1, height = 1;
     int colorType = PNG_COLOR_TYPE_RGB;
     int bitDepth = 8;
@@ -35,7 +35,7 @@ inline void AppendBytes(png_structp png, png_bytep data, png_size_t length) {
 inline void NoFlush(png_structp) {}
 
 // Holds no locals with destructors: libpng's error exit jumps back here.
-inline bool WriteBody(png_structp png, png_infop info, const PngSpec* s, std::vector<uint8_t>* out) {
+inline bool WriteBody(png_structp png, png_infop info, const PngPicture* s, std::vector<uint8_t>* out) {
     if (setjmp(png_jmpbuf(png)) != 0) return false;
     png_set_write_fn(png, out, AppendBytes, NoFlush);
     png_set_IHDR(png, info, s->width, s->height, s->bitDepth, s->colorType,
@@ -59,11 +59,11 @@ inline bool WriteBody(png_structp png, png_infop info, const PngSpec* s, std::ve
 }
 }  // namespace detail
 
-inline std::vector<uint8_t> WritePng(const PngSpec& spec) {
+inline std::vector<uint8_t> WritePng(const PngPicture& picture) {
     std::vector<uint8_t> out;
     png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
     png_infop info = png_create_info_struct(png);
-    const bool ok = detail::WriteBody(png, info, &spec, &out);
+    const bool ok = detail::WriteBody(png, info, &picture, &out);
     png_destroy_write_struct(&png, &info);
     if (!ok) out.clear();
     return out;

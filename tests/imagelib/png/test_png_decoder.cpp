@@ -17,7 +17,7 @@
 #include "png_writer.h"
 
 using namespace LumImgLib;
-using vpc_test::PngSpec;
+using vpc_test::PngPicture;
 using vpc_test::WritePng;
 
 namespace {
@@ -89,8 +89,8 @@ enum Kind {
     RGB8Trns
 };
 
-PngSpec MakeSpec(Kind kind, uint32_t w, uint32_t h, bool gamma) {
-    PngSpec s;
+PngPicture MakePicture(Kind kind, uint32_t w, uint32_t h, bool gamma) {
+    PngPicture s;
     s.width = w;
     s.height = h;
     s.gamma = gamma ? 45455 : 0;
@@ -230,7 +230,7 @@ struct Reference {
 };
 
 // Whether pixel i of a colour-keyed file is its key colour.
-bool KeyAt(const PngSpec& s, size_t i) {
+bool KeyAt(const PngPicture& s, size_t i) {
     const uint32_t x = static_cast<uint32_t>(i % s.width), y = static_cast<uint32_t>(i / s.width);
     if (s.colorType == PNG_COLOR_TYPE_GRAY) {
         const size_t rowBytes = (size_t{s.width} * s.bitDepth + 7) / 8;
@@ -243,7 +243,7 @@ bool KeyAt(const PngSpec& s, size_t i) {
 }
 
 // The composite of a colour-keyed file, from its rows: key pixels white.
-Reference KeyedReference(const PngSpec& s) {
+Reference KeyedReference(const PngPicture& s) {
     Reference r;
     const bool gray = s.colorType == PNG_COLOR_TYPE_GRAY;
     const uint32_t depth = gray ? 1 : 3;
@@ -314,12 +314,12 @@ TEST(PNGDecoder, CompositesOverWhiteLikePngtopam) {
     const ColorSpace spaces[] = {ColorSpaceRGB, ColorSpaceBGR, ColorSpaceGray};
     for (Kind kind : kinds) {
         for (bool gamma : {false, true}) {
-            const PngSpec spec = MakeSpec(kind, 13, 7, gamma);
-            const std::vector<uint8_t> file = WritePng(spec);
+            const PngPicture picture = MakePicture(kind, 13, 7, gamma);
+            const std::vector<uint8_t> file = WritePng(picture);
             ASSERT_FALSE(file.empty());
             const bool keyed = kind == Gray8Trns || kind == Gray2Trns || kind == RGB8Trns;
             Reference ref =
-                keyed ? KeyedReference(spec) : MixReference("pngtopam -mix -background=white", file);
+                keyed ? KeyedReference(picture) : MixReference("pngtopam -mix -background=white", file);
             ASSERT_TRUE(ref.mix.ok) << "no reference for " << KindName(kind);
             if (gamma && !keyed) {
                 ref.fg = vpc_test::RunNetpbm("pngtopam -alphapam", file);
@@ -328,7 +328,7 @@ TEST(PNGDecoder, CompositesOverWhiteLikePngtopam) {
             }
             // A 16-bit file keeps its high bytes before the blend, where the
             // witness blends all 16 bits: one more step of rounding.
-            const int tolerance = spec.bitDepth == 16 ? 2 : 1;
+            const int tolerance = picture.bitDepth == 16 ? 2 : 1;
             for (ColorSpace space : spaces) {
                 SCOPED_TRACE(std::string(KindName(kind)) + (gamma ? " gAMA" : "") + " to " +
                              ColorSpaceToString(space));
@@ -343,7 +343,7 @@ TEST(PNGDecoder, CompositesOverWhiteLikePngtopam) {
 }
 
 TEST(PNGDecoder, SixteenBitCompositeKeepsSixteenBits) {
-    const std::vector<uint8_t> file = WritePng(MakeSpec(RGBA16, 9, 4, false));
+    const std::vector<uint8_t> file = WritePng(MakePicture(RGBA16, 9, 4, false));
     const vpc_test::NetpbmImage ref = vpc_test::RunNetpbm("pngtopam -mix -background=white", file);
     ASSERT_TRUE(ref.ok);
     ASSERT_EQ(ref.maxval, 65535u);
@@ -358,7 +358,7 @@ TEST(PNGDecoder, SixteenBitCompositeKeepsSixteenBits) {
 TEST(PNGDecoder, KeepsTransparencyWhenTheDestinationHasAlpha) {
     // RGBA 8 with a bKGD chunk, asked for RGBA: the samples come through as
     // stored, the background colour is not applied.
-    PngSpec s = MakeSpec(RGBA8, 5, 3, false);
+    PngPicture s = MakePicture(RGBA8, 5, 3, false);
     s.bkgd = true;
     s.bkgdValue.red = 0;
     s.bkgdValue.green = 255;
@@ -368,7 +368,7 @@ TEST(PNGDecoder, KeepsTransparencyWhenTheDestinationHasAlpha) {
     EXPECT_EQ(d.pixels, s.rows);
 
     // A palette with tRNS asked for BGRA: the entries' colours and alphas.
-    PngSpec p = MakeSpec(Palette8Trns, 6, 2, false);
+    PngPicture p = MakePicture(Palette8Trns, 6, 2, false);
     const Decoded dp = Decode(WritePng(p), ImageFormat(ColorSpaceBGRA, 8, 1));
     ASSERT_EQ(dp.read, StatusOk);
     for (size_t i = 0; i < 12; ++i) {
@@ -380,7 +380,7 @@ TEST(PNGDecoder, KeepsTransparencyWhenTheDestinationHasAlpha) {
     }
 
     // An opaque file asked for RGBA gets the library's added alpha, 0.
-    PngSpec o;
+    PngPicture o;
     o.width = 2;
     o.rows = {1, 2, 3, 4, 5, 6};
     const Decoded dop = Decode(WritePng(o), ImageFormat(ColorSpaceRGBA, 8, 1));
@@ -390,7 +390,7 @@ TEST(PNGDecoder, KeepsTransparencyWhenTheDestinationHasAlpha) {
 TEST(PNGDecoder, AppliesTheFileBackgroundWhenAlphaGoesAway) {
     for (Kind kind : {RGBA8, Palette8Trns}) {
         SCOPED_TRACE(KindName(kind));
-        PngSpec s = MakeSpec(kind, 11, 5, false);
+        PngPicture s = MakePicture(kind, 11, 5, false);
         s.bkgd = true;
         if (kind == Palette8Trns) {
             s.palette[5] = {0, 200, 100};
@@ -426,7 +426,7 @@ TEST(PNGDecoder, InterlacedFilesDecodeToTheRowsOfTheirTwins) {
         for (const auto& size : sizes) {
             SCOPED_TRACE(std::string(KindName(c.kind)) + " " + std::to_string(size[0]) + "x" +
                          std::to_string(size[1]));
-            PngSpec s = MakeSpec(c.kind, size[0], size[1], false);
+            PngPicture s = MakePicture(c.kind, size[0], size[1], false);
             const Decoded flat = Decode(WritePng(s), ImageFormat(c.space, c.bits, 4));
             s.interlace = true;
             const std::vector<uint8_t> file = WritePng(s);
@@ -446,7 +446,7 @@ TEST(PNGDecoder, InterlacedFilesDecodeToTheRowsOfTheirTwins) {
 }
 
 TEST(PNGDecoder, InterlacedImageMustFitTheBufferLimit) {
-    PngSpec s = MakeSpec(RGBA8, 20, 10, false);
+    PngPicture s = MakePicture(RGBA8, 20, 10, false);
     s.interlace = true;
     const std::vector<uint8_t> file = WritePng(s);
     const ImageFormat rgb(ColorSpaceRGB, 8, 1);
@@ -464,7 +464,7 @@ TEST(PNGDecoder, InterlacedImageMustFitTheBufferLimit) {
 
 TEST(PNGDecoder, TransformationEdgeCases) {
     // 1-bit gray: Gray 8 with samples 0 and 255.
-    PngSpec bw;
+    PngPicture bw;
     bw.width = 10;
     bw.colorType = PNG_COLOR_TYPE_GRAY;
     bw.bitDepth = 1;
@@ -477,7 +477,7 @@ TEST(PNGDecoder, TransformationEdgeCases) {
     EXPECT_EQ(d.pixels, (std::vector<uint8_t>{255, 0, 255, 0, 0, 255, 0, 255, 255, 255}));
 
     // 16-bit RGB: RGB 16 little-endian, RGB 8 the high bytes; no pHYs: 0 dpi.
-    PngSpec deep;
+    PngPicture deep;
     deep.bitDepth = 16;
     deep.rows = {0x12, 0x34, 0x56, 0x78, 0x9A, 0xBC};
     d = Decode(WritePng(deep), ImageFormat(ColorSpaceRGB, 16, 1));
@@ -487,13 +487,13 @@ TEST(PNGDecoder, TransformationEdgeCases) {
     EXPECT_EQ(d.pixels, (std::vector<uint8_t>{0x12, 0x56, 0x9A}));
 
     // 8-bit RGB to RGBA 16: expanded to RGBA 8 (alpha 0) and widened.
-    PngSpec rgb;
+    PngPicture rgb;
     rgb.rows = {1, 2, 3};
     d = Decode(WritePng(rgb), ImageFormat(ColorSpaceRGBA, 16, 1));
     EXPECT_EQ(d.pixels, (std::vector<uint8_t>{0, 1, 0, 2, 0, 3, 0, 0}));
 
     // A window of columns, with row padding left alone.
-    PngSpec wide;
+    PngPicture wide;
     wide.width = 4;
     wide.height = 2;
     wide.colorType = PNG_COLOR_TYPE_GRAY;
@@ -513,7 +513,7 @@ TEST(PNGDecoder, TransformationEdgeCases) {
 }
 
 TEST(PNGDecoder, RestartsReadFromTheTop) {
-    PngSpec s = MakeSpec(RGBA8, 6, 5, false);
+    PngPicture s = MakePicture(RGBA8, 6, 5, false);
     const std::vector<uint8_t> file = WritePng(s);
     for (bool seekable : {true, false}) {
         Source src(file, seekable);
@@ -573,7 +573,7 @@ class FailingStream : public IOStream {
 }  // namespace
 
 TEST(PNGDecoder, DamagedFilesFailCleanly) {
-    PngSpec s = MakeSpec(RGB8Trns, 40, 30, false);
+    PngPicture s = MakePicture(RGB8Trns, 40, 30, false);
     s.rows = Noise(40 * 30 * 3);  // little to compress: the image data are long
     const std::vector<uint8_t> file = WritePng(s);
     const ImageFormat rgb(ColorSpaceRGB, 8, 1);
@@ -600,7 +600,7 @@ TEST(PNGDecoder, DamagedFilesFailCleanly) {
     EXPECT_EQ(fd.getState(), ImageDecoder::StateFinished);
 
     // A header claiming a huge image over a few bytes of data.
-    PngSpec big;
+    PngPicture big;
     big.width = 1000000;
     big.colorType = PNG_COLOR_TYPE_GRAY;
     big.bitDepth = 1;
