@@ -121,30 +121,30 @@ inline void BlendPixel16(const uint32_t* a, const uint32_t* b, uint32_t weight, 
     }
 }
 
-// The horizontal pass over a blended row for `kChannels` channels.
 #if defined(__SSE2__)
-// One destination pixel of up to 4 channels of 8 bits in 32-bit lanes. The
-// four blends of its left source pixel (a) and of its right one (b) are
-// interleaved and multiplied by gx and w in pairs. The multiply-add is
-// signed, so the blends are taken less 2^15 and the sum gets back
-// 2^15 x (gx + w) = 2^23 before the shift:
+// One destination pixel of up to 4 channels of 8 bits in 32-bit lanes.
+// Eight blends are read from the left source pixel's first: its own and
+// those of the pixel after it, which is the right one (at the row's last
+// pixel the column's weights are 256 and 0, and what follows the row counts
+// nothing). They are interleaved and multiplied by gx and w in pairs. The
+// multiply-add is signed, so the blends are taken less 2^15 and the sum
+// gets back 2^15 x (gx + w) = 2^23 before the shift:
 //   gx (a - 2^15) + w (b - 2^15) + 2^23 = gx a + w b.
-inline __m128i BlendPixelLanes(const uint16_t* a, const uint16_t* b, uint32_t weights) {
-    const __m128i pairs =
-        _mm_xor_si128(_mm_unpacklo_epi16(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(a)),
-                                         _mm_loadl_epi64(reinterpret_cast<const __m128i*>(b))),
-                      _mm_set1_epi16(static_cast<int16_t>(0x8000)));
+template <uint32_t kChannels>
+inline __m128i BlendPixelLanes(const uint16_t* left, uint32_t weights) {
+    const __m128i both = _mm_loadu_si128(reinterpret_cast<const __m128i*>(left));
+    const __m128i pairs = _mm_xor_si128(_mm_unpacklo_epi16(both, _mm_srli_si128(both, 2 * kChannels)),
+                                        _mm_set1_epi16(static_cast<int16_t>(0x8000)));
     const __m128i w = _mm_shuffle_epi32(_mm_cvtsi32_si128(static_cast<int>(weights)), 0);
     const __m128i sum = _mm_add_epi32(_mm_madd_epi16(pairs, w), _mm_set1_epi32(1 << 23));
     return _mm_srli_epi32(sum, 16);
 }
 
 // Destination pixels of 3 or 4 channels of 8 bits, two at a time; returns
-// how many it made, from the first. Each pixel is read as four blends from
-// its left and from its right source pixel (the blended row has room past
-// its end for the last one) and written as four bytes. With three channels
-// the fourth byte is the next pixel's first and is written again by it; the
-// last pixel is left to the caller, so nothing past the row is written.
+// how many it made, from the first. Each pixel is written as four bytes.
+// With three channels the fourth byte is the next pixel's first and is
+// written again by it; the last pixel is left to the caller, so nothing
+// past the row is written.
 template <uint32_t kChannels>
 uint32_t ScaleBlended8Pairs(const uint16_t* blend, const BilinearColumn* columns, uint32_t destWidth,
                             uint8_t* out) {
@@ -154,8 +154,8 @@ uint32_t ScaleBlended8Pairs(const uint16_t* blend, const BilinearColumn* columns
     for (; i + 2 <= n; i += 2) {
         const BilinearColumn& c0 = columns[i];
         const BilinearColumn& c1 = columns[i + 1];
-        const __m128i v0 = BlendPixelLanes(blend + c0.left, blend + c0.right, c0.weights);
-        const __m128i v1 = BlendPixelLanes(blend + c1.left, blend + c1.right, c1.weights);
+        const __m128i v0 = BlendPixelLanes<kChannels>(blend + c0.left, c0.weights);
+        const __m128i v1 = BlendPixelLanes<kChannels>(blend + c1.left, c1.weights);
         // Each value is at most 255: the packs saturate nothing.
         __m128i v = _mm_packs_epi32(v0, v1);
         v = _mm_packus_epi16(v, v);
@@ -168,6 +168,7 @@ uint32_t ScaleBlended8Pairs(const uint16_t* blend, const BilinearColumn* columns
 }
 #endif
 
+// The horizontal pass over a blended row for `kChannels` channels.
 template <uint32_t kChannels>
 void ScaleBlended8(const uint16_t* __restrict blend, const BilinearColumn* __restrict columns,
                    uint32_t destWidth, uint8_t* __restrict out) {
@@ -247,8 +248,8 @@ void BilinearScaler::prepareTwoPasses(uint32_t channels, uint32_t bytesPerSample
     try {
         columns.resize(dw);
         if (bytesPerSample == 1) {
-            // Four blends are read from the last pixel's first.
-            blendRow8.resize(static_cast<size_t>(samples) + 4);
+            // Eight blends are read from the last pixel's first.
+            blendRow8.resize(static_cast<size_t>(samples) + 8);
         } else {
             blendRow16.resize(static_cast<size_t>(samples));
         }
@@ -266,7 +267,9 @@ void BilinearScaler::prepareTwoPasses(uint32_t channels, uint32_t bytesPerSample
         columns[i].left = static_cast<uint32_t>(sx * channels);
         columns[i].right = static_cast<uint32_t>(rx * channels);
         columns[i].weight = static_cast<uint32_t>(posX >> 4) & 255;
-        columns[i].weights = (256 - columns[i].weight) | (columns[i].weight << 16);
+        // The two weights of the right pixel read after the left one: none
+        // at the last, which is its own right neighbour.
+        columns[i].weights = rx == sx ? 256 : (256 - columns[i].weight) | (columns[i].weight << 16);
     }
 }
 

@@ -25,7 +25,8 @@ namespace LumImgLib {
 
 // Where destination column i samples a source row: the sample indices of
 // its left and right source pixels and the weight (0..255) of the right one;
-// `weights` holds both weights as 16-bit halves, the left one low.
+// `weights` holds the weights of the left pixel and of the one after it as
+// 16-bit halves, the left one low (256 and 0 at the row's last pixel).
 struct BilinearColumn {
     uint32_t left;
     uint32_t right;
