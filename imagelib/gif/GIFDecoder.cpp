@@ -4,6 +4,7 @@
 #include <new>
 #include <vector>
 
+#include "imagelib/codec/DecoderRestart.h"
 #include "imagelib/core/Log.h"
 #include "imagelib/gif/GIFLibrary.h"
 #include "imagelib/gif/GIFLineConverters.h"
@@ -155,34 +156,11 @@ Status GIFDecoder::startDecoder() {
 }
 
 Status GIFDecoder::resetDecoder() {
-    const char* name = "resetDecoder";
     doFinish();
-    IOStream* stream = impl->stream.get();
-    if (stream == nullptr || !stream->isSeekable()) {
-        LogTrace(name, "Cannot reset on a non-seekable stream");
-        return StatusNotSupported;
-    }
-    if (!stream->seek(SeekBegin, 0)) {
-        LogTrace(name, "Seek failed");
-        return StatusIOError;
-    }
-    ImageInfo fresh;
     bool interlaced = false;
-    Status st = initDecoder(fresh, interlaced);
-    if (st != StatusOk) {
-        LogTrace(name, "Cannot init decoder");
-        return st;
-    }
-    if (fresh != sourceInfo) {
-        LogTrace(name, "Old and new image info do not match, probably stream seek erros!");
-        return StatusUnknownError;
-    }
-    st = startDecoder();
-    if (st != StatusOk) {
-        LogTrace(name, "Cannot start decoder");
-        return st;
-    }
-    return StatusOk;
+    return RestartFromStreamStart(
+        impl->stream.get(), sourceInfo, ImageInfo(), "resetDecoder",
+        [&](ImageInfo& fresh) { return initDecoder(fresh, interlaced); }, [&] { return startDecoder(); });
 }
 
 Status GIFDecoder::doStartReadScanlines() {

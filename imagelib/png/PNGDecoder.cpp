@@ -5,6 +5,7 @@
 #include <new>
 #include <vector>
 
+#include "imagelib/codec/DecoderRestart.h"
 #include "imagelib/core/Log.h"
 #include "imagelib/io/StreamRows.h"
 #include "imagelib/png/PNGLibrary.h"
@@ -393,34 +394,12 @@ Status PNGDecoder::startDecoder(int& passes) {
 }
 
 Status PNGDecoder::resetDecoder(int& passes) {
-    const char* name = "resetDecoder";
     doFinish();
-    IOStream* stream = impl->stream.get();
-    if (stream == nullptr || !stream->isSeekable()) {
-        LogTrace(name, "Cannot reset on a non-seekable stream");
-        return StatusNotSupported;
-    }
-    if (!stream->seek(SeekBegin, 0)) {
-        LogTrace(name, "Seek failed");
-        return StatusIOError;
-    }
-    ImageInfo fresh;
     bool interlaced = false;
-    Status st = initDecoder(fresh, interlaced);
-    if (st != StatusOk) {
-        LogTrace(name, "Cannot init decoder");
-        return st;
-    }
-    if (fresh != sourceInfo) {
-        LogTrace(name, "Old and new image info do not match, probably stream seek erros!");
-        return StatusUnknownError;
-    }
-    st = startDecoder(passes);
-    if (st != StatusOk) {
-        LogTrace(name, "Cannot start decoder");
-        return st;
-    }
-    return StatusOk;
+    return RestartFromStreamStart(
+        impl->stream.get(), sourceInfo, ImageInfo(), "resetDecoder",
+        [&](ImageInfo& fresh) { return initDecoder(fresh, interlaced); },
+        [&] { return startDecoder(passes); });
 }
 
 Status PNGDecoder::doStartReadScanlines() {
