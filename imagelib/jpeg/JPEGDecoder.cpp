@@ -5,6 +5,7 @@
 #include <new>
 #include <vector>
 
+#include "imagelib/codec/DecoderRestart.h"
 #include "imagelib/core/Log.h"
 #include "imagelib/jpeg/JPEGErrorMgr.h"
 #include "imagelib/jpeg/JPEGFormat.h"
@@ -256,30 +257,9 @@ Status JPEGDecoder::doReset() {
         return GuardedJPEGCall(impl->errorMgr, &Ops::restartOutput, impl);
 
     doFinish();
-    if (!impl->stream->isSeekable()) {
-        LogTrace("doReset", "Cannot reset on a non-seekable stream");
-        return StatusNotSupported;
-    }
-    if (!impl->stream->seek(SeekBegin, 0)) {
-        LogTrace("doReset", "Seek failed");
-        return StatusIOError;
-    }
-    ImageInfo fresh(ImageFormat(ColorSpaceUnknown, 8, 1), 0, 0, 0, 0);
-    Status st = initDecoder(fresh);
-    if (st != StatusOk) {
-        LogTrace("doReset", "Cannot init decoder");
-        return st;
-    }
-    if (fresh != sourceInfo) {
-        LogTrace("doReset", "Old and new image info do not match, probably stream seek erros!");
-        return StatusUnknownError;
-    }
-    st = startDecoder();
-    if (st != StatusOk) {
-        LogTrace("doReset", "Cannot start decoder");
-        return st;
-    }
-    return StatusOk;
+    return RestartFromStreamStart(
+        impl->stream.get(), sourceInfo, ImageInfo(ImageFormat(ColorSpaceUnknown, 8, 1), 0, 0, 0, 0),
+        "doReset", [&](ImageInfo& fresh) { return initDecoder(fresh); }, [&] { return startDecoder(); });
 }
 
 Status JPEGDecoder::cropToWindow(uint32_t x, uint32_t columns) {
