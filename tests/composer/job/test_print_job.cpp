@@ -15,6 +15,7 @@
 #include "composer/pagedata/DocumentSet.h"
 #include "memory_output_stream.h"
 #include "status_recorder.h"
+#include "temp_path.h"
 
 using namespace VelmoraPDLComposer::PrintOptionAttribute;
 using VelmoraPDLComposer::PrintJob;
@@ -30,7 +31,7 @@ namespace {
 class PrintJobTest : public ::testing::Test {
   protected:
     void SetUp() override {
-        m_path = testing::TempDir() + "print_job_doc.pdf";
+        m_path = vpc_test::UniqueTempPath("print_job_doc.pdf");
         std::ofstream(m_path, std::ios::binary) << "%PDF-1.4 just bytes";
         m_documents.Add(
             DirectPrintDoc(VPC_String(m_path.c_str()), DirectPrintDoc::DIRECTPRINT_TYPE_PDF, 1, 1));

@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "reader_oracle.h"
+#include "temp_path.h"
 
 extern "C" {
 #include <jpeglib.h>
@@ -182,7 +183,7 @@ inline std::vector<uint8_t> EncodeBMP(const Picture& rgb) {
 
 // One directory per picture, uncompressed RGB in strips of 4 rows.
 inline std::vector<uint8_t> EncodeTIFF(const std::vector<Picture>& pages) {
-    const std::string path = ::testing::TempDir() + "reader_pages.tif";
+    const std::string path = vpc_test::UniqueTempPath("reader_pages.tif");
     TIFF* tif = TIFFOpen(path.c_str(), "w");
     if (tif == nullptr) return {};
     for (const Picture& rgb : pages) {

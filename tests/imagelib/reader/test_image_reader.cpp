@@ -15,6 +15,7 @@
 #include "imagelib/io/MemoryIOStream.h"
 #include "imagelib/reader/ImageReader.h"
 #include "reader_oracle.h"
+#include "temp_path.h"
 
 using namespace LumImgLib;
 using namespace reader_test;
@@ -45,7 +46,7 @@ SharedPtr<IOStream> NewMemoryStream() {
 
 // The library's log, captured into a file for the length of a scope.
 struct LogFile {
-    std::string path = ::testing::TempDir() + "reader_log.txt";
+    std::string path = vpc_test::UniqueTempPath("reader_log.txt");
     LogFile() { Init(path, false); }
     ~LogFile() { std::remove(path.c_str()); }
     std::string text() {
