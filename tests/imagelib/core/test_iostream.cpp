@@ -11,14 +11,11 @@
 #include "imagelib/io/FileIOStream.h"
 #include "imagelib/io/MemoryIOStream.h"
 #include "imagelib/io/StreamRows.h"
+#include "temp_path.h"
 
 using namespace LumImgLib;
 
 namespace {
-std::string TempPath(const char* name) {
-    return std::string("/tmp/lumimglib_io_") + std::to_string(getpid()) + "_" + name;
-}
-
 // Each kind of stream, made with the given flags.
 std::unique_ptr<IOStream> MakeStream(int kind, bool r, bool w, bool s, std::vector<uint8_t>& backing,
                                      FILE*& file) {
@@ -134,7 +131,7 @@ TEST(MemoryIOStream, GrowableFillsGapsWithZeros) {
 }
 
 TEST(FileIOStream, PathModesReadsAndSize) {
-    const std::string path = TempPath("modes.bin");
+    const std::string path = vpc_test::UniqueTempPath("modes.bin");
     {
         FileIOStream w(path, FileIOStream::ModeWrite, true);
         ASSERT_TRUE(w.isOpen());

@@ -9,15 +9,11 @@
 
 #include "imagelib/core/Log.h"
 #include "imagelib/io/FileIOStream.h"
+#include "temp_path.h"
 
 using namespace LumImgLib;
 
 namespace {
-std::string TempPath(const char* name) {
-    const char* dir = std::getenv("TMPDIR");
-    return std::string(dir != nullptr ? dir : "/tmp") + "/lumimglib_" + std::to_string(getpid()) + "_" + name;
-}
-
 std::string ReadFile(const std::string& path) {
     std::ifstream in(path, std::ios::binary);
     std::stringstream ss;
@@ -27,8 +23,8 @@ std::string ReadFile(const std::string& path) {
 }  // namespace
 
 TEST(Log, CountedInitKeepsTheFirstFileUntilTheLastDeinit) {
-    const std::string first = TempPath("first.log");
-    const std::string second = TempPath("second.log");
+    const std::string first = vpc_test::UniqueTempPath("first.log");
+    const std::string second = vpc_test::UniqueTempPath("second.log");
     std::remove(second.c_str());
 
     Deinit();  // without Init: nothing happens
@@ -67,7 +63,7 @@ TEST(Log, EmptyPathWritesNothingAndEchoGoesToStderr) {
 }
 
 TEST(Log, FailedOpenOfAFileStreamIsLoggedOnce) {
-    const std::string path = TempPath("open.log");
+    const std::string path = vpc_test::UniqueTempPath("open.log");
     ASSERT_TRUE(Init(path, false));
     {
         FileIOStream stream("/nonexistent-dir/x.bin", FileIOStream::ModeRead, true);

@@ -19,6 +19,7 @@
 #include "imagelib/io/MemoryIOStream.h"
 #include "imagelib/rotater/InMemoryRotater.h"
 #include "imagelib/rotater/StreamingRotater.h"
+#include "temp_path.h"
 
 using namespace LumImgLib;
 
@@ -139,11 +140,6 @@ std::vector<uint8_t> MemoryRotate(const Image& src, int rotation, uint32_t band,
     return out;
 }
 
-std::string TempPath(const std::string& name) {
-    const char* dir = std::getenv("TMPDIR");
-    return std::string(dir != nullptr ? dir : "/tmp") + "/rotaters_" + std::to_string(getpid()) + "_" + name;
-}
-
 }  // namespace
 
 TEST(Rotaters, BothMatchTheIndexMapForEverySplit) {
@@ -201,7 +197,7 @@ TEST(Rotaters, AgreeWithPamflip) {
     if (std::system("command -v pamflip > /dev/null 2>&1") != 0) GTEST_SKIP() << "pamflip not installed";
     const ImageFormat rgb(ColorSpaceRGB, 8, 1);
     const Image src = MakeImage(rgb, 37, 23, 5);
-    const std::string in = TempPath("in.ppm"), out = TempPath("out.ppm");
+    const std::string in = vpc_test::UniqueTempPath("in.ppm"), out = vpc_test::UniqueTempPath("out.ppm");
     {
         std::ofstream f(in, std::ios::binary);
         f << "P6\n" << src.width << " " << src.height << "\n255\n";

@@ -20,6 +20,7 @@
 
 #include "imagelib/core/SharedPtr.h"
 #include "imagelib/io/MemoryIOStream.h"
+#include "temp_path.h"
 
 namespace tifftest {
 
@@ -34,7 +35,7 @@ inline void QuietLibtiff() {
 }
 
 inline std::string TempPath(const std::string& name) {
-    return testing::TempDir() + "/" + std::to_string(::getpid()) + "_" + name;
+    return vpc_test::UniqueTempPath(name);
 }
 
 inline std::vector<uint8_t> ReadBytes(const std::string& path) {
