@@ -1,0 +1,377 @@
+// bench_whole_job: whole print jobs, native (no JVM), from the options and
+// page data an app would hand over, through PrintJob with the memory limit
+// the JNI entry gives (10000000 bytes) into an output stream that counts
+// the bytes and drops them. Each run is a process of its own (this program
+// started again with --run), so that its peak resident memory (VmHWM) is
+// the whole job's and nothing of another run's. Beside each case, in the
+// same run, the Ghostscript device the case names renders the same JPEG to
+// A4 (viewjpeg.ps, found on Ghostscript's search path), and a plain copy
+// of the file is timed as the floor under the pass-through.
+//
+//   bench_whole_job [--image photo.jpg] [--runs N] [--case NAME]... [--no-gs]
+//   bench_whole_job --list
+//
+// Without --image the 5640 x 3172 photo of bench_image_reader is made
+// (that program, found beside this one, writes it). Figures: median wall
+// time of N runs after one warm-up run, output bytes (the stream's, plus
+// any files the job wrote into its temporary folder), pages ended, peak
+// resident memory, Ghostscript's median time and our time over it.
+#include <dirent.h>
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cinttypes>
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "bench/whole_job/WholeJobCase.h"
+#include "composer/job/PrintJob.h"
+#include "composer/stream/IOutputStream.h"
+#include "composer/stream/IPrintingStatusMonitor.h"
+
+namespace {
+
+using VelmoraPDLComposer::PrintJob;
+using VelmoraPDLComposer::DataStream::IOutputStream;
+using VelmoraPDLComposer::DataStream::IPrintingStatusMonitor;
+using vpc_bench::DocumentSet;
+using vpc_bench::PrintOptionSet;
+using vpc_bench::WholeJobCase;
+using vpc_bench::WholeJobCases;
+using vpc_bench::WholeJobInput;
+
+constexpr uint32_t kMemoryLimit = 10000000u;  // what the JNI entry hands every job
+
+// Counts what the job sends and keeps none of it.
+class CountingOutputStream : public IOutputStream {
+  public:
+    uint64_t bytes = 0;
+    bool Open() override { return true; }
+    bool IsConnect() const override { return true; }
+    bool Flush() override {
+        bytes += m_nBufferCount;
+        m_nBufferCount = 0;
+        return true;
+    }
+    bool Close() override { return Flush(); }
+};
+
+// Counts the pages ended and remembers the first error.
+class CountingMonitor : public IPrintingStatusMonitor {
+  public:
+    uint32_t pagesEnded = 0;
+    long firstError = 0;
+    void Notify(const Enum_PrintingStatusType& type, long value) override {
+        if (type == PRINTING_STATUSTYPE_END_PAGE) ++pagesEnded;
+        if (type == PRINTING_STATUSTYPE_ERROR && firstError == 0) firstError = value;
+    }
+};
+
+uint64_t PeakKiB() {
+    uint64_t kib = 0;
+    if (FILE* f = std::fopen("/proc/self/status", "r")) {
+        char line[256];
+        while (std::fgets(line, sizeof line, f) != nullptr) {
+            if (std::strncmp(line, "VmHWM:", 6) == 0) kib = std::strtoull(line + 6, nullptr, 10);
+        }
+        std::fclose(f);
+    }
+    if (kib == 0) {
+        rusage usage{};
+        getrusage(RUSAGE_SELF, &usage);
+        kib = static_cast<uint64_t>(usage.ru_maxrss);
+    }
+    return kib;
+}
+
+double MsSince(std::chrono::steady_clock::time_point t0) {
+    return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count();
+}
+
+// Sums the sizes of the regular files in `dir` and removes them and it
+// (the folder is the run's own and holds no sub-folders).
+uint64_t DrainFolder(const std::string& dir) {
+    uint64_t total = 0;
+    if (DIR* d = opendir(dir.c_str())) {
+        while (dirent* e = readdir(d)) {
+            if (std::strcmp(e->d_name, ".") == 0 || std::strcmp(e->d_name, "..") == 0) continue;
+            const std::string path = dir + "/" + e->d_name;
+            struct stat st {};
+            if (stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode)) total += static_cast<uint64_t>(st.st_size);
+            std::remove(path.c_str());
+        }
+        closedir(d);
+    }
+    rmdir(dir.c_str());
+    return total;
+}
+
+std::string TempBase() {
+    const char* tmp = std::getenv("TMPDIR");
+    return tmp != nullptr && *tmp != 0 ? tmp : "/tmp";
+}
+
+struct Figures {
+    double ms = 0;
+    uint64_t bytes = 0;
+    uint32_t pages = 0;
+    uint64_t peakKiB = 0;
+};
+
+// One run of one case in this process; prints its figures on success.
+int RunOne(const char* name, const char* imagePath, bool rotated) {
+    const WholeJobCase* found = nullptr;
+    for (const WholeJobCase& c : WholeJobCases()) {
+        if (std::strcmp(c.name, name) == 0) found = &c;
+    }
+    if (found == nullptr) return 2;
+    std::string dirTemplate = TempBase() + "/bench_whole_job_XXXXXX";
+    if (mkdtemp(dirTemplate.data()) == nullptr) return 2;
+    WholeJobInput input{imagePath, dirTemplate, rotated};
+
+    const auto t0 = std::chrono::steady_clock::now();
+    CountingOutputStream stream;
+    CountingMonitor monitor;
+    int result = 0;
+    {
+        PrintOptionSet options;
+        DocumentSet documents;
+        if (found->make(input, options, documents)) {
+            PrintJob job(stream, monitor, kMemoryLimit);
+            job.Prepare(options);
+            result = job.Print(&documents);
+        }
+    }
+    Figures f;
+    f.ms = MsSince(t0);
+    f.bytes = stream.bytes + DrainFolder(input.tempDir);
+    f.pages = monitor.pagesEnded;
+    f.peakKiB = PeakKiB();
+    if (result != 1) {
+        std::fprintf(stderr, "%s: the job answered %d (first error %ld)\n", name, result, monitor.firstError);
+        return 1;
+    }
+    std::printf("%f %" PRIu64 " %u %" PRIu64 "\n", f.ms, f.bytes, f.pages, f.peakKiB);
+    return 0;
+}
+
+// Runs `argv` as a child; its stdout is read into `out` when asked for.
+// Fills wall time and the child's peak resident memory.
+bool Spawn(const std::vector<std::string>& args, std::string* out, double& ms, uint64_t& peakKiB) {
+    int fds[2];
+    if (pipe(fds) != 0) return false;
+    std::vector<char*> argv;
+    for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
+    argv.push_back(nullptr);
+    const auto t0 = std::chrono::steady_clock::now();
+    const pid_t pid = fork();
+    if (pid < 0) return false;
+    if (pid == 0) {
+        dup2(fds[1], STDOUT_FILENO);
+        close(fds[0]);
+        close(fds[1]);
+        execvp(argv[0], argv.data());
+        _exit(127);
+    }
+    close(fds[1]);
+    std::string text;
+    char chunk[512];
+    ssize_t n;
+    while ((n = read(fds[0], chunk, sizeof chunk)) > 0) text.append(chunk, static_cast<size_t>(n));
+    close(fds[0]);
+    int status = 0;
+    rusage usage{};
+    wait4(pid, &status, 0, &usage);
+    ms = MsSince(t0);
+    peakKiB = static_cast<uint64_t>(usage.ru_maxrss);
+    if (out != nullptr) *out = text;
+    return WIFEXITED(status) && WEXITSTATUS(status) == 0;
+}
+
+double Median(std::vector<double> v) {
+    if (v.empty()) return 0;
+    std::sort(v.begin(), v.end());
+    return v[v.size() / 2];
+}
+
+// The median of `runs` runs of a case after one warm-up run.
+bool MeasureCase(const std::string& self, const WholeJobCase& c, const std::string& image, bool rotated,
+                 int runs, Figures& f) {
+    std::vector<double> times;
+    for (int i = 0; i <= runs; ++i) {
+        std::string text;
+        double wall = 0;
+        uint64_t childPeak = 0;
+        if (!Spawn({self, "--run", c.name, image, rotated ? "1" : "0"}, &text, wall, childPeak)) return false;
+        Figures one;
+        if (std::sscanf(text.c_str(), "%lf %" SCNu64 " %u %" SCNu64, &one.ms, &one.bytes, &one.pages,
+                        &one.peakKiB) != 4) {
+            return false;
+        }
+        if (i > 0) times.push_back(one.ms);
+        f.bytes = one.bytes;
+        f.pages = one.pages;
+        f.peakKiB = std::max(f.peakKiB, one.peakKiB);
+    }
+    f.ms = Median(times);
+    return true;
+}
+
+// Ghostscript rendering the JPEG to A4 on `device` at `resolution`: median
+// wall time, output bytes and the child's peak memory. False when gs is
+// missing or fails.
+bool MeasureGhostscript(const std::string& device, const std::string& resolution, const std::string& image,
+                        int runs, Figures& f) {
+    const std::string out = TempBase() + "/bench_whole_job_gs_" + std::to_string(getpid()) + ".out";
+    std::vector<double> times;
+    for (int i = 0; i <= runs; ++i) {
+        double wall = 0;
+        uint64_t peak = 0;
+        std::string ps = "(" + image + ") viewJPEG showpage";
+        if (!Spawn({"gs", "-q", "-dNOPAUSE", "-dBATCH", "-dNOSAFER", "-sDEVICE=" + device, "-r" + resolution,
+                    "-sPAPERSIZE=a4", "-sOutputFile=" + out, "viewjpeg.ps", "-c", ps},
+                   nullptr, wall, peak)) {
+            std::remove(out.c_str());
+            return false;
+        }
+        if (i > 0) times.push_back(wall);
+        f.peakKiB = std::max(f.peakKiB, peak);
+    }
+    struct stat st {};
+    f.bytes = stat(out.c_str(), &st) == 0 ? static_cast<uint64_t>(st.st_size) : 0;
+    std::remove(out.c_str());
+    f.ms = Median(times);
+    return true;
+}
+
+// Reading the file in the 10240-byte blocks direct print copies it in.
+double MeasureFileCopy(const std::string& image, int runs) {
+    std::vector<double> times;
+    std::vector<char> block(10240);
+    for (int i = 0; i <= runs; ++i) {
+        const auto t0 = std::chrono::steady_clock::now();
+        FILE* f = std::fopen(image.c_str(), "rb");
+        if (f == nullptr) return 0;
+        volatile size_t total = 0;
+        size_t n;
+        while ((n = std::fread(block.data(), 1, block.size(), f)) > 0) total = total + n;
+        std::fclose(f);
+        if (i > 0) times.push_back(MsSince(t0));
+    }
+    return Median(times);
+}
+
+std::string SelfPath() {
+    char self[4096];
+    const ssize_t len = readlink("/proc/self/exe", self, sizeof self - 1);
+    if (len <= 0) return std::string();
+    self[len] = 0;
+    return self;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    if (argc == 5 && std::strcmp(argv[1], "--run") == 0) return RunOne(argv[2], argv[3], argv[4][0] == '1');
+
+    std::string image;
+    std::vector<std::string> only;
+    int runs = 3;
+    bool withGs = true;
+    for (int i = 1; i < argc; ++i) {
+        const std::string a = argv[i];
+        if (a == "--list") {
+            for (const WholeJobCase& c : WholeJobCases()) std::printf("%-28s %s\n", c.name, c.label);
+            return 0;
+        } else if (a == "--image" && i + 1 < argc) {
+            image = argv[++i];
+        } else if (a == "--runs" && i + 1 < argc) {
+            runs = std::max(1, std::atoi(argv[++i]));
+        } else if (a == "--case" && i + 1 < argc) {
+            only.push_back(argv[++i]);
+        } else if (a == "--no-gs") {
+            withGs = false;
+        } else {
+            std::fprintf(stderr, "usage: %s [--image photo.jpg] [--runs N] [--case NAME]... [--no-gs] | --list\n",
+                         argv[0]);
+            return 2;
+        }
+    }
+    const std::string self = SelfPath();
+    if (self.empty()) return 1;
+    bool generated = false;
+    if (image.empty()) {
+        image = TempBase() + "/bench_whole_job_photo_" + std::to_string(getpid()) + ".jpg";
+        const std::string maker = self.substr(0, self.rfind('/') + 1) + "bench_image_reader";
+        double ms = 0;
+        uint64_t peak = 0;
+        if (!Spawn({maker, "--make", image}, nullptr, ms, peak)) {
+            std::fprintf(stderr, "cannot make the photo with %s\n", maker.c_str());
+            return 1;
+        }
+        generated = true;
+    }
+
+    std::printf("input %s, memory limit %u bytes, median of %d runs after a warm-up run\n", image.c_str(),
+                kMemoryLimit, runs);
+    std::printf("%-30s %-9s %10s %12s %6s %9s  %-10s %10s %7s\n", "composer", "rotation", "ms", "bytes",
+                "pages", "peak MiB", "gs device", "gs ms", "ratio");
+    std::printf("%-30s %-9s %10.1f\n", "file copy (floor)", "-", MeasureFileCopy(image, runs));
+
+    std::map<std::string, Figures> gsCache;
+    int failures = 0;
+    for (const WholeJobCase& c : WholeJobCases()) {
+        if (!only.empty() && std::find(only.begin(), only.end(), c.name) == only.end()) continue;
+        Figures gs;
+        bool haveGs = false;
+        if (withGs && c.gsDevice != nullptr) {
+            const std::string key = std::string(c.gsDevice) + "@" + c.gsResolution;
+            auto it = gsCache.find(key);
+            if (it == gsCache.end()) {
+                Figures g;
+                if (MeasureGhostscript(c.gsDevice, c.gsResolution, image, runs, g)) {
+                    it = gsCache.emplace(key, g).first;
+                } else {
+                    std::fprintf(stderr, "Ghostscript (%s) did not run; is it installed?\n", c.gsDevice);
+                }
+            }
+            if (it != gsCache.end()) {
+                gs = it->second;
+                haveGs = true;
+            }
+        }
+        for (int rot = 0; rot < (c.rotatable ? 2 : 1); ++rot) {
+            Figures f;
+            const char* rotation = rot != 0 ? "rotated" : "upright";
+            if (!MeasureCase(self, c, image, rot != 0, runs, f)) {
+                std::printf("%-30s %-9s failed\n", c.label, rotation);
+                ++failures;
+                continue;
+            }
+            std::printf("%-30s %-9s %10.1f %12" PRIu64 " %6u %9.1f", c.label, rotation, f.ms, f.bytes, f.pages,
+                        f.peakKiB / 1024.0);
+            if (haveGs) {
+                std::printf("  %-10s %10.1f %7.2f", c.gsDevice, gs.ms, gs.ms > 0 ? f.ms / gs.ms : 0.0);
+            }
+            std::printf("\n");
+        }
+    }
+    if (!gsCache.empty()) {
+        std::printf("\nGhostscript alone:\n");
+        for (const auto& [key, g] : gsCache) {
+            std::printf("  %-22s %10.1f ms %12" PRIu64 " bytes %9.1f peak MiB\n", key.c_str(), g.ms, g.bytes,
+                        g.peakKiB / 1024.0);
+        }
+    }
+    if (generated) std::remove(image.c_str());
+    return failures == 0 ? 0 : 1;
+}
