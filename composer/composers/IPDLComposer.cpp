@@ -41,7 +41,7 @@ void IPDLComposer::notify(IPrintingStatusMonitor::Enum_PrintingStatusType type, 
 int IPDLComposer::prepareToPrint() {
     setCollateAuto();
     if (!securePrintFieldsFit()) {
-        VPC_LOGE("Error - a secure print identifier or password is too long for its PJL field\n");
+        VPC_LOGE("Error - a secure print identifier or password does not fit its PJL field unchanged\n");
         notifyError(IPrintingStatusMonitor::PRINTING_ERRORTYPE_GENERAL);
         return 0;
     }

@@ -55,8 +55,9 @@ class IPDLComposer {
 
     // The copies line of the PJL header.
     virtual int writeCopiesPJL(const PrintOptionSet& options) const;
-    // Fixes the collation from the options and checks that the option texts
-    // fit the PJL header (error 99 when one does not); 1 when the job may go on.
+    // Fixes the collation from the options and checks that the credentials
+    // can be written unchanged (error 99 when one cannot, before anything
+    // is written); 1 when the job may go on.
     virtual int prepareToPrint();
     // Notify BEGIN_JOB / END_JOB with the total page count given; answer 1.
     virtual int beginJob(uint32_t totalPageCount);
@@ -141,9 +142,11 @@ class IPDLComposer {
     int doAesEncryptData(const char* plain, unsigned long unused, char* out, unsigned long size) const;
 
   protected:
-    // Whether the option texts fit their PJL fields: every identifier and
-    // password written in clear under 256 bytes, every encrypted one at
-    // most 43. Job and user names are cut instead (see WritePJL).
+    // Whether the credentials can be written as given: every identifier and
+    // password written in clear under 256 bytes and free of quotes and
+    // control bytes, every encrypted one at most 43 bytes; the confidential
+    // ID, written as a user name, under 256 bytes. Job and user names are
+    // cut and blanked instead (see WritePJL).
     bool securePrintFieldsFit() const;
     // Whether the continue flag still allows the job to go on.
     bool isContinue() const { return m_continueFlag.load(std::memory_order_relaxed) != 0; }

@@ -5,10 +5,14 @@
 //
 // Option texts go through a 256-byte buffer before they are written. A job
 // or user name that does not fit is cut at the last whole character within
-// 255 bytes; an identifier or password that does not fit its field (255
-// bytes in clear, 43 bytes encrypted) is never cut, since a cut credential
-// would only fail at the printer: prepareToPrint refuses such a job, and
-// WritePJL writes nothing of the line and fails.
+// 255 bytes, and a quote or control byte in it goes out as a blank. A
+// credential (the secure-print ID, the confidential hold key, the accounting
+// ID and password) is never changed, since a changed credential would only
+// fail at the printer, where the user could not release the job with the
+// key they typed: one that does not fit its field (255 bytes in clear, 43
+// bytes encrypted) or that holds a byte a quoted PJL value cannot carry is
+// refused. prepareToPrint refuses such a job before anything is written,
+// and WritePJL writes nothing of the line and fails.
 #include <cstring>
 #include <string>
 
@@ -40,6 +44,30 @@ constexpr char kDefaultJobNameLine[] = "@PJL SET JOBNAME=\"Lumeryx\"\r\n";
 // Decimal text of a 32-bit number and its NUL.
 constexpr unsigned long kNumberBufferSize = 12;
 
+// Bytes that may stand inside a quoted PJL value: anything but the quote
+// and the control characters (CR and LF end a PJL line).
+bool IsQuotablePJLChar(char c) {
+    const unsigned char u = static_cast<unsigned char>(c);
+    return u != '"' && u >= 0x20 && u != 0x7F;
+}
+
+bool IsQuotablePJLText(const char* text) {
+    for (; *text != '\0'; ++text)
+        if (!IsQuotablePJLChar(*text)) return false;
+    return true;
+}
+
+// A credential written in clear: it fits the text buffer and goes out
+// exactly as given.
+bool IsClearCredential(const VPC_String& text) {
+    return text.GetLength() < IPDLComposer::kPJLTextBufferSize && IsQuotablePJLText(text.GetString());
+}
+
+// A credential sent encrypted: any bytes, as long as they fit the field.
+bool IsEncryptedCredential(const VPC_String& text) {
+    return FitsEncryptedField(text.GetString());
+}
+
 // A text of an option, ready to be written from its own buffer. The buffer
 // is cleared when the object goes, as it may hold a password.
 class PJLText {
@@ -52,9 +80,18 @@ class PJLText {
     PJLText(const PJLText&) = delete;
     PJLText& operator=(const PJLText&) = delete;
 
-    // Takes the whole text; false, leaving the buffer empty, when it does
-    // not fit.
-    bool Take(const VPC_String& text) {
+    // Takes a credential whole; false, leaving the buffer empty, when it
+    // does not fit or holds a byte a quoted value cannot carry.
+    bool TakeCredential(const VPC_String& text) {
+        if (!IsClearCredential(text)) {
+            m_text[0] = '\0';
+            return false;
+        }
+        return VPC_String::GetACharString(text.GetString(), m_text, sizeof m_text) == 1;
+    }
+    // Takes a name whole; false, leaving the buffer empty, when it does not
+    // fit.
+    bool TakeWhole(const VPC_String& text) {
         return VPC_String::GetACharString(text.GetString(), m_text, sizeof m_text) == 1;
     }
     // Takes the text, cut when it does not fit at the last character that
@@ -87,27 +124,6 @@ class EncryptedText {
   private:
     char m_field[kSecureFieldBufferSize];
 };
-
-// Bytes that may stand inside a quoted PJL value: anything but the quote
-// and the control characters (CR and LF end a PJL line).
-bool IsQuotablePJLChar(char c) {
-    const unsigned char u = static_cast<unsigned char>(c);
-    return u != '"' && u >= 0x20 && u != 0x7F;
-}
-
-bool IsQuotablePJLText(const char* text) {
-    for (; *text != '\0'; ++text)
-        if (!IsQuotablePJLChar(*text)) return false;
-    return true;
-}
-
-bool FitsClearField(const VPC_String& text) {
-    return text.GetLength() < IPDLComposer::kPJLTextBufferSize;
-}
-
-bool FitsEncrypted(const VPC_String& text) {
-    return FitsEncryptedField(text.GetString());
-}
 
 }  // namespace
 
@@ -166,21 +182,23 @@ int IPDLComposer::doAesEncryptData(const char* plain, unsigned long, char* out, 
 bool IPDLComposer::securePrintFieldsFit() const {
     const SecurePrint* secure =
         GetOption<SecurePrint>(m_printOptionSet, IPrintOptionAttribute::ATTRIBUTETYPE_SECUREPRINT);
-    if (secure != nullptr) return FitsClearField(secure->GetID());
+    if (secure != nullptr) return IsClearCredential(secure->GetID());
 
+    // The confidential ID is the name the held job is listed under: it is
+    // written as a user name, blanked where needed, and only has to fit.
     const ConfidentialPrint* confidential = GetOption<ConfidentialPrint>(
         m_printOptionSet, IPrintOptionAttribute::ATTRIBUTETYPE_CONFIDENTIALPRINT);
     if (confidential != nullptr &&
-        !(FitsClearField(confidential->GetID()) && FitsClearField(confidential->GetPW())))
+        !(confidential->GetID().GetLength() < kPJLTextBufferSize && IsClearCredential(confidential->GetPW())))
         return false;
 
     const JobAccounting* accounting =
         GetOption<JobAccounting>(m_printOptionSet, IPrintOptionAttribute::ATTRIBUTETYPE_JOBACCOUNTING);
     if (accounting != nullptr) {
-        if (accounting->IsIDOnly()) return FitsEncrypted(accounting->GetID());
-        if (!FitsClearField(accounting->GetID())) return false;
-        return accounting->IsPWEncription() ? FitsEncrypted(accounting->GetPW())
-                                            : FitsClearField(accounting->GetPW());
+        if (accounting->IsIDOnly()) return IsEncryptedCredential(accounting->GetID());
+        if (!IsClearCredential(accounting->GetID())) return false;
+        return accounting->IsPWEncription() ? IsEncryptedCredential(accounting->GetPW())
+                                            : IsClearCredential(accounting->GetPW());
     }
     return true;
 }
@@ -235,7 +253,7 @@ int IPDLComposer::WritePJL() const {
             return 0;
         if (!getGoldenKeyString(static_cast<uint32_t>(index), goldenKey, sizeof goldenKey)) return 0;
         if (!writePJLData("@PJL SET VLMGOLDENKEY=", goldenKey)) return 0;
-        if (!text.Take(secure->GetID())) return 0;
+        if (!text.TakeCredential(secure->GetID())) return 0;
         if (!writePJLDataDQ("@PJL SET ACCOUNTING_INFORMATION_USERID=", text.Get())) return 0;
         if (!marker.Make(*this, SecureReleaseMarker)) return 0;
         if (!writePJLDataDQ("@PJL SET ACCOUNTING_INFORMATION_SECUREPASSWORD=", marker.Get())) return 0;
@@ -249,9 +267,10 @@ int IPDLComposer::WritePJL() const {
             if (!(out.Write("@PJL SET HOLD=ON\r\n") && out.Write("@PJL SET HOLDTYPE=PRIVATE\r\n") &&
                   out.Write("@PJL SET PRINTMODE=PRINT\r\n")))
                 return 0;
-            if (!text.Take(confidential->GetPW()) || !writePJLDataDQ("@PJL SET HOLDKEY=", text.Get()))
+            if (!text.TakeCredential(confidential->GetPW()) ||
+                !writePJLDataDQ("@PJL SET HOLDKEY=", text.Get()))
                 return 0;
-            if (!text.Take(confidential->GetID()) || !writePJLDataDQ("@PJL SET USERNAME=", text.Get()))
+            if (!text.TakeWhole(confidential->GetID()) || !writePJLDataDQ("@PJL SET USERNAME=", text.Get()))
                 return 0;
         } else if (userName != nullptr) {
             text.TakeCut(userName->GetUserName());
@@ -269,7 +288,7 @@ int IPDLComposer::WritePJL() const {
                 if (!id.Make(*this, accounting->GetID().GetString())) return 0;
                 if (!writePJLDataDQ("@PJL SET ACCOUNTING_INFORMATION_SECUREID=", id.Get())) return 0;
             } else {
-                if (!text.Take(accounting->GetID())) return 0;
+                if (!text.TakeCredential(accounting->GetID())) return 0;
                 if (!writePJLDataDQ("@PJL SET ACCOUNTING_INFORMATION_USERID=", text.Get())) return 0;
             }
             if (accounting->IsIDOnly() || accounting->IsPWEncription()) {
@@ -286,7 +305,7 @@ int IPDLComposer::WritePJL() const {
                     if (!writePJLDataDQ("@PJL SET ACCOUNTING_INFORMATION_SECUREPASSWORD=", pw.Get()))
                         return 0;
                 } else {
-                    if (!text.Take(accounting->GetPW())) return 0;
+                    if (!text.TakeCredential(accounting->GetPW())) return 0;
                     if (!writePJLDataDQ("@PJL SET ACCOUNTING_INFORMATION_PASSWORD=", text.Get())) return 0;
                 }
             }

@@ -220,6 +220,31 @@ TEST(PJLHeader, IsExactForEachOptionCombination) {
          "@PJL SET VLMGOLDENKEY=<GOLDEN>\r\n"
          "@PJL SET ACCOUNTING_INFORMATION_SECUREPASSWORD=\"<ENC:secret>\"\r\n" +
              kDefaultTail},
+        // An encrypted credential reaches the printer exactly, whatever its
+        // bytes; the confidential ID is the name the held job is listed
+        // under and is blanked like every name.
+        {"encrypted ID keeps quotes and line breaks",
+         [](PrintOptionSet& o) { o.Add(JobAccounting("a\"c\r\n", 0)); },
+         "@PJL SET HOLD=OFF\r\n"
+         "@PJL SET LDAPPERMISSION=PERSONAL\r\n"
+         "@PJL SET ACCOUNTING_INFORMATION_SECUREID=\"<ENC:a\"c\r\n>\"\r\n"
+         "@PJL SET SEEDTABLEINDEX=<IDX>\r\n"
+         "@PJL SET VLMGOLDENKEY=<GOLDEN>\r\n" +
+             kDefaultTail},
+        {"encrypted password keeps quotes and control bytes",
+         [](PrintOptionSet& o) { o.Add(JobAccounting("acc", "p\"w\x01", 0, 1)); },
+         "@PJL SET HOLD=OFF\r\n"
+         "@PJL SET LDAPPERMISSION=PERSONAL\r\n"
+         "@PJL SET ACCOUNTING_INFORMATION_USERID=\"acc\"\r\n"
+         "@PJL SET SEEDTABLEINDEX=<IDX>\r\n"
+         "@PJL SET VLMGOLDENKEY=<GOLDEN>\r\n"
+         "@PJL SET ACCOUNTING_INFORMATION_SECUREPASSWORD=\"<ENC:p\"w\x01>\"\r\n" +
+             kDefaultTail},
+        {"confidential ID is blanked as a name",
+         [](PrintOptionSet& o) { o.Add(ConfidentialPrint("id\"1\n", "pw1")); },
+         "@PJL SET HOLD=ON\r\n@PJL SET HOLDTYPE=PRIVATE\r\n@PJL SET PRINTMODE=PRINT\r\n"
+         "@PJL SET HOLDKEY=\"pw1\"\r\n@PJL SET USERNAME=\"id 1 \"\r\n" +
+             kDefaultTail},
         {"accounting in clear", [](PrintOptionSet& o) { o.Add(JobAccounting("acc", "pw", 0, 0)); },
          "@PJL SET HOLD=OFF\r\n"
          "@PJL SET LDAPPERMISSION=PERSONAL\r\n"
@@ -264,13 +289,21 @@ TEST(PJLHeader, NamesCannotBreakOutOfTheirQuotedValue) {
               "@PJL SET JOBNAME=\"a   @PJL SET HOLD=ON  \"\r\n");
 }
 
-// A credential that does not fit its field is refused, never cut: the job
-// is refused before anything is written (error 99), and WritePJL itself
-// writes nothing of that line and fails.
-TEST(PJLHeader, CredentialsThatDoNotFitAreRefused) {
+// A credential that cannot go out as given, because it does not fit its
+// field or holds a quote or control byte that a quoted PJL value cannot
+// carry, is refused, never cut or blanked: the job is refused before
+// anything is written (error 99), and WritePJL itself writes nothing of
+// that line and fails.
+TEST(PJLHeader, CredentialsThatCannotGoOutAsGivenAreRefused) {
     const std::string clear256(256, 'c');
     const std::string clear255(255, 'c');
     const std::string enc44(44, 'e');
+    const std::string secureBefore = "@PJL QZR_SECURERELEASEPRINT\r\n" + kUEL +
+                                     "@PJL SET HOLD=OFF\r\n@PJL SET LDAPPERMISSION=PERSONAL\r\n"
+                                     "@PJL SET SEEDTABLEINDEX=<IDX>\r\n@PJL SET VLMGOLDENKEY=<GOLDEN>\r\n";
+    const std::string holdBefore =
+        "@PJL SET HOLD=ON\r\n@PJL SET HOLDTYPE=PRIVATE\r\n@PJL SET PRINTMODE=PRINT\r\n";
+    const std::string accountingBefore = "@PJL SET HOLD=OFF\r\n@PJL SET LDAPPERMISSION=PERSONAL\r\n";
     const struct {
         const char* name;
         std::function<void(PrintOptionSet&)> fill;
@@ -302,6 +335,28 @@ TEST(PJLHeader, CredentialsThatDoNotFitAreRefused) {
         {"clear accounting ID of 256 bytes",
          [&](PrintOptionSet& o) { o.Add(JobAccounting(clear256.c_str(), "pw", 0, 0)); }, false,
          "@PJL SET HOLD=OFF\r\n@PJL SET LDAPPERMISSION=PERSONAL\r\n"},
+        // One byte that a quoted value cannot carry, in each clear credential.
+        {"secure ID with a quote", [](PrintOptionSet& o) { o.Add(SecurePrint("ab\"c")); }, false,
+         secureBefore},
+        {"secure ID with a line break", [](PrintOptionSet& o) { o.Add(SecurePrint("abc\r\n@PJL")); }, false,
+         secureBefore},
+        {"confidential hold key with a line feed",
+         [](PrintOptionSet& o) { o.Add(ConfidentialPrint("id", "p\nw")); }, false, holdBefore},
+        {"confidential hold key with a control byte",
+         [](PrintOptionSet& o) { o.Add(ConfidentialPrint("id", "p\x1Bw")); }, false, holdBefore},
+        {"clear accounting ID with a quote",
+         [](PrintOptionSet& o) { o.Add(JobAccounting("a\"cc", "pw", 0, 0)); }, false, accountingBefore},
+        {"clear accounting ID with DEL, password encrypted",
+         [](PrintOptionSet& o) { o.Add(JobAccounting("a\x7F", "pw", 0, 1)); }, false, accountingBefore},
+        {"clear accounting password with a carriage return",
+         [](PrintOptionSet& o) { o.Add(JobAccounting("acc", "p\rw", 0, 0)); }, false,
+         accountingBefore + "@PJL SET ACCOUNTING_INFORMATION_USERID=\"acc\"\r\n"},
+        {"clear accounting password with a tab",
+         [](PrintOptionSet& o) { o.Add(JobAccounting("acc", "p\tw", 0, 0)); }, false,
+         accountingBefore + "@PJL SET ACCOUNTING_INFORMATION_USERID=\"acc\"\r\n"},
+        // Every other byte goes out as it is, beyond ASCII too.
+        {"clear credentials of printable and UTF-8 bytes",
+         [](PrintOptionSet& o) { o.Add(JobAccounting("\xC3\xA9 <&>'", "~!@# $%", 0, 0)); }, true, ""},
     };
     for (const auto& c : cases) {
         vpc_test::MemoryOutputStream stream;
