@@ -25,14 +25,12 @@ class FileCloser {
     std::FILE* m_pFile;
 };
 
-// The copy loop of both copiers: reads until the end-of-file indication,
-// writing (and, with a notifier, reporting) every block read.
+// The copy loop of the copiers: from the file's first byte, reads until
+// the end-of-file indication, writing (and, with a notifier, reporting)
+// every block read.
 template <unsigned long kBlockSize>
-bool CopyFile(DataStream::IDataOutput& output, const VPC_String& path,
-              PDLComposer::IWriteStreamNotifier* notifier) {
-    std::FILE* file = std::fopen(path.GetString(), "rb");
-    if (file == nullptr) return false;
-    FileCloser closer(file);
+bool CopyOpenFile(DataStream::IDataOutput& output, std::FILE* file,
+                  PDLComposer::IWriteStreamNotifier* notifier) {
     if (std::fseek(file, 0, SEEK_SET) != 0) return false;
     unsigned char block[kBlockSize];
     while (!std::feof(file)) {
@@ -42,6 +40,15 @@ bool CopyFile(DataStream::IDataOutput& output, const VPC_String& path,
         if (notifier != nullptr) notifier->NotifyWriteStatus(static_cast<unsigned long>(n));
     }
     return true;
+}
+
+template <unsigned long kBlockSize>
+bool CopyFile(DataStream::IDataOutput& output, const VPC_String& path,
+              PDLComposer::IWriteStreamNotifier* notifier) {
+    std::FILE* file = std::fopen(path.GetString(), "rb");
+    if (file == nullptr) return false;
+    FileCloser closer(file);
+    return CopyOpenFile<kBlockSize>(output, file, notifier);
 }
 
 }  // namespace
@@ -65,7 +72,12 @@ bool WriteFileToStream_VPC(DataStream::IDataOutput& output, const VPC_String& pa
 
 bool WriteFileToStream_Use_Notifier_VPC(DataStream::IDataOutput& output, const VPC_String& path,
                                         PDLComposer::IWriteStreamNotifier& notifier) {
-    return CopyFile<10240>(output, path, &notifier);
+    return CopyFile<kNotifierBlockSize>(output, path, &notifier);
+}
+
+bool WriteOpenFileToStream_Use_Notifier_VPC(DataStream::IDataOutput& output, std::FILE* file,
+                                            PDLComposer::IWriteStreamNotifier& notifier) {
+    return file != nullptr && CopyOpenFile<kNotifierBlockSize>(output, file, &notifier);
 }
 
 }  // namespace PlatformDependent

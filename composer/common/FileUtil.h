@@ -3,12 +3,17 @@
 // embedded whole, temporary files).
 #pragma once
 
+#include <cstdio>
+
 #include "composer/common/IWriteStreamNotifier.h"
 #include "composer/common/VPC_String.h"
 #include "composer/stream/IDataOutput.h"
 
 namespace VelmoraPDLComposer {
 namespace PlatformDependent {
+
+// The block size of the copiers that report their blocks.
+constexpr unsigned long kNotifierBlockSize = 10240;
 
 // Removes the file; true on success.
 bool DeleteFile_VPC(const Common::Util::VPC_String& path);
@@ -27,6 +32,12 @@ bool WriteFileToStream_VPC(DataStream::IDataOutput& output, const Common::Util::
 // false.
 bool WriteFileToStream_Use_Notifier_VPC(DataStream::IDataOutput& output, const Common::Util::VPC_String& path,
                                         PDLComposer::IWriteStreamNotifier& notifier);
+
+// The same from a file the caller has opened (and still owns), from its
+// first byte: a caller that checked the file and took its size sends the
+// very file it measured. False also for a null file.
+bool WriteOpenFileToStream_Use_Notifier_VPC(DataStream::IDataOutput& output, std::FILE* file,
+                                            PDLComposer::IWriteStreamNotifier& notifier);
 
 }  // namespace PlatformDependent
 }  // namespace VelmoraPDLComposer

@@ -2,7 +2,6 @@
 
 #include <cstdint>
 
-#include "composer/common/FileUtil.h"
 #include "composer/common/VPC_String.h"
 #include "composer/composers/OptionAccess.h"
 #include "composer/options/Media.h"
@@ -68,9 +67,10 @@ bool DirectPrintCommandUtil::WriteUEL() const {
     return writePieces({kPJLUniversalExitLanguage});
 }
 
-bool DirectPrintCommandUtil::WritePJL(const PrintOptionSet& options, const DirectPrintDoc* document) const {
+bool DirectPrintCommandUtil::WritePJL(const PrintOptionSet& options, const DirectPrintDoc* document,
+                                      uint32_t fileSize) const {
     return writeColorModePJL(options) && writePrintQualityPJL(options) && writeMediaInfoPJL(options) &&
-           writeOrientationPJL(options) && writeDuplexPJL(options) && writeJobAttrPJL(document) &&
+           writeOrientationPJL(options) && writeDuplexPJL(options) && writeJobAttrPJL(document, fileSize) &&
            writeEnterLanguagePJL(document);
 }
 
@@ -123,11 +123,11 @@ bool DirectPrintCommandUtil::writeDuplexPJL(const PrintOptionSet& options) const
     }
 }
 
-bool DirectPrintCommandUtil::writeJobAttrPJL(const DirectPrintDoc* document) const {
+bool DirectPrintCommandUtil::writeJobAttrPJL(const DirectPrintDoc* document, uint32_t fileSize) const {
     if (document == nullptr) return false;
     const Number first(document->GetStartRangePageNo());
     const Number last(document->GetEndRangePageNo());
-    const Number size(static_cast<uint32_t>(PlatformDependent::GetFileSize_VPC(document->GetFileFullPath())));
+    const Number size(fileSize);
     return writePieces({"@PJL SET JOBATTR=\"@ZOOM=0\"\r\n"}) &&
            writePieces({"@PJL SET JOBATTR=\"@FSTP=", first.text, "\"\r\n"}) &&
            writePieces({"@PJL SET JOBATTR=\"@LSTP=", last.text, "\"\r\n"}) &&

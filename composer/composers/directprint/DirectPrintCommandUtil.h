@@ -6,6 +6,7 @@
 // write before them succeeded.
 #pragma once
 
+#include <cstdint>
 #include <initializer_list>
 
 #include "composer/options/PrintOptionSet.h"
@@ -29,8 +30,9 @@ class DirectPrintCommandUtil {
 
     // The universal exit language that opens and closes the document's job.
     bool WriteUEL() const;
-    // All the direct-print lines, in order.
-    bool WritePJL(const PrintOptionSet& options, const DirectPrintDoc* document) const;
+    // All the direct-print lines, in order; `fileSize` is the size of the
+    // document's file as the composer measured it.
+    bool WritePJL(const PrintOptionSet& options, const DirectPrintDoc* document, uint32_t fileSize) const;
 
     // COLORMODE from the Chromaticity option; false, writing nothing,
     // without one.
@@ -45,7 +47,7 @@ class DirectPrintCommandUtil {
     // DUPLEX and BINDING; nothing for no Duplex option or Duplex 3.
     bool writeDuplexPJL(const PrintOptionSet& options) const;
     // The zoom, page range and file size attributes; false for null.
-    bool writeJobAttrPJL(const DirectPrintDoc* document) const;
+    bool writeJobAttrPJL(const DirectPrintDoc* document, uint32_t fileSize) const;
     // ENTER LANGUAGE with the word of the document's direct-print type
     // (none for an unknown type); false for null.
     bool writeEnterLanguagePJL(const DirectPrintDoc* document) const;

@@ -10,7 +10,6 @@ namespace VelmoraPDLComposer {
 namespace PDLComposer {
 namespace DirectPrintComposer {
 
-using Common::Util::VPC_String;
 using DataStream::IPrintingStatusMonitor;
 using PageData::DocumentSetIterator;
 using PrintOptionAttribute::IPrintOptionAttribute;
@@ -34,9 +33,11 @@ DirectPrintComposer::DirectPrintComposer(PrintOptionSet& options, DataStream::IO
       m_ulFileSize(0),
       m_ulWrittenSize(0),
       m_ulNotifyStep(0),
-      m_ulNextNotifySize(0) {}
+      m_ulNextNotifySize(0),
+      m_pOpenDocument(nullptr) {}
 
 DirectPrintComposer::~DirectPrintComposer() {
+    closeDocumentFile();
     delete m_pDataOutput;
     m_pDataOutput = nullptr;
 }
@@ -102,11 +103,9 @@ int DirectPrintComposer::beginPage(uint32_t, const IDocument* document, uint16_t
     }
     // A file that cannot be sent fails the document before its PJL job is
     // opened, so that the printer is never left inside a job without data.
-    if (PlatformDependent::GetFileSize_VPC(doc->GetFileFullPath()) == 0) {
-        notifyError(IPrintingStatusMonitor::PRINTING_ERRORTYPE_CONTENTS_NOT_AVAILABLE);
-        return 0;
-    }
-    if (!m_util.WriteUEL() || WritePJL() == 0 || !m_util.WritePJL(m_printOptionSet, doc)) {
+    if (!openDocumentFile(doc)) return 0;
+    if (!m_util.WriteUEL() || WritePJL() == 0 || !m_util.WritePJL(m_printOptionSet, doc, m_ulFileSize)) {
+        closeDocumentFile();
         notifyOutputStreamERRORorCanceled();
         return 0;
     }
@@ -133,18 +132,37 @@ int DirectPrintComposer::endPage(uint32_t, const IDocument* document, uint16_t c
     return 1;
 }
 
+bool DirectPrintComposer::openDocumentFile(const DirectPrintDoc* document) {
+    closeDocumentFile();
+    const DocumentFile::Enum_OpenResult result = m_documentFile.Open(document->GetFileFullPath());
+    if (result != DocumentFile::OPEN_OK) {
+        VPC_LOGE("Error - the document %s cannot be sent: %s\n", document->GetFileFullPath().GetString(),
+                 DocumentFileProblem(result));
+        notifyError(IPrintingStatusMonitor::PRINTING_ERRORTYPE_CONTENTS_NOT_AVAILABLE);
+        return false;
+    }
+    m_pOpenDocument = document;
+    m_ulFileSize = m_documentFile.GetSize();
+    return true;
+}
+
+void DirectPrintComposer::closeDocumentFile() {
+    m_documentFile.Close();
+    m_pOpenDocument = nullptr;
+}
+
 int DirectPrintComposer::directPrintDoc(const DirectPrintDoc* document) {
     if (document == nullptr || m_pDataOutput == nullptr) return 0;
-    const VPC_String path(document->GetFileFullPath());
-    m_ulFileSize = static_cast<uint32_t>(PlatformDependent::GetFileSize_VPC(path));
-    if (m_ulFileSize == 0) {
-        notifyError(IPrintingStatusMonitor::PRINTING_ERRORTYPE_CONTENTS_NOT_AVAILABLE);
-        return 0;
-    }
+    // The file beginPage opened and measured for this document; opened
+    // here when the document is sent without it.
+    if ((m_pOpenDocument != document || !m_documentFile.IsOpen()) && !openDocumentFile(document)) return 0;
     m_ulWrittenSize = 0;
     m_ulNotifyStep = m_ulFileSize / 100;
     m_ulNextNotifySize = m_ulNotifyStep;
-    if (!PlatformDependent::WriteFileToStream_Use_Notifier_VPC(*m_pDataOutput, path, *this)) {
+    const bool sent = PlatformDependent::WriteOpenFileToStream_Use_Notifier_VPC(*m_pDataOutput,
+                                                                                m_documentFile.Get(), *this);
+    closeDocumentFile();
+    if (!sent) {
         notifyOutputStreamERRORorCanceled();
         return 0;
     }

@@ -13,6 +13,7 @@
 #include "composer/common/IWriteStreamNotifier.h"
 #include "composer/composers/IPDLComposer.h"
 #include "composer/composers/directprint/DirectPrintCommandUtil.h"
+#include "composer/composers/directprint/DocumentFile.h"
 #include "composer/pagedata/DirectPrintDoc.h"
 #include "composer/stream/IOutputStream.h"
 
@@ -41,9 +42,10 @@ class DirectPrintComposer : public IPDLComposer, public IWriteStreamNotifier {
     // The notifications carry 1; nothing is written.
     int beginJob(uint32_t totalPageCount) override;
     int endJob(uint32_t totalPageCount) override;
-    // Opens the document's PJL job (page notifications carry 0). A file that
-    // is missing or empty fails with error 7 before anything of the
-    // document is written.
+    // Opens the document's PJL job (page notifications carry 0). The file is
+    // opened and measured once, here: one that is missing, unreadable, not
+    // a regular file, empty or 2 GiB or larger fails with error 7 before
+    // anything of the document is written.
     int beginPage(uint32_t pageNo, const IDocument* document, uint16_t copies) override;
     // Sends the document's file.
     int printPage(const IDocument* document) override;
@@ -53,8 +55,10 @@ class DirectPrintComposer : public IPDLComposer, public IWriteStreamNotifier {
     // left out.
     int composePrintableLayout(const DocumentSet& documents) override;
 
-    // Sends the document's file through the data output; 0 for null, for a
-    // missing or empty file (error 7) and for a failed copy (output error).
+    // Sends the document's file through the data output, from the file
+    // beginPage opened (opened here when there is none); 0 for null, for a
+    // file that cannot be sent (error 7, see beginPage) and for a failed
+    // copy (output error).
     int directPrintDoc(const DirectPrintDoc* document);
     // Progress: about one notification per 1 % of the file, at most one per
     // block.
@@ -63,12 +67,18 @@ class DirectPrintComposer : public IPDLComposer, public IWriteStreamNotifier {
   private:
     // The document as a direct-print document, or null for another kind.
     static const DirectPrintDoc* AsDirectPrintDoc(const IDocument* document);
+    // Opens and checks the document's file and takes its size; error 7 and
+    // false when it cannot be sent.
+    bool openDocumentFile(const DirectPrintDoc* document);
+    void closeDocumentFile();
 
-    DirectPrintCommandUtil m_util;  // writes the direct-print lines
-    uint32_t m_ulFileSize;          // bytes of the file being sent
-    uint32_t m_ulWrittenSize;       // bytes of it written so far
-    uint32_t m_ulNotifyStep;        // bytes between two progress notifications
-    uint32_t m_ulNextNotifySize;    // written size at which the next one is due
+    DirectPrintCommandUtil m_util;     // writes the direct-print lines
+    uint32_t m_ulFileSize;             // bytes of the file being sent
+    uint32_t m_ulWrittenSize;          // bytes of it written so far
+    uint32_t m_ulNotifyStep;           // bytes between two progress notifications
+    uint32_t m_ulNextNotifySize;       // written size at which the next one is due
+    DocumentFile m_documentFile;       // the file of the document being printed
+    const IDocument* m_pOpenDocument;  // the document m_documentFile was opened for
 };
 
 }  // namespace DirectPrintComposer

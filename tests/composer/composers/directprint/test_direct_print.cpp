@@ -2,6 +2,7 @@
 // passed through unchanged, the direct-print lines for a table of options,
 // progress, copies, and the failure paths with their status notifications.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <atomic>
@@ -72,6 +73,13 @@ class TempFiles {
         return path;
     }
     std::string Missing() const { return m_dir + "/missing.pdf"; }
+    const std::string& Dir() const { return m_dir; }
+    // A file of `size` bytes that takes no room on disc; empty when the
+    // folder's file system cannot make one.
+    std::string MakeSparse(const std::string& name, uint64_t size) {
+        const std::string path = MakeWith(name, {});
+        return truncate(path.c_str(), static_cast<off_t>(size)) == 0 ? path : std::string();
+    }
 
   private:
     std::string m_dir;
@@ -212,25 +220,87 @@ TEST(DirectPrint, PlainJobIsExactAndThePayloadIsTheFile) {
     }
 }
 
-// An empty or missing file fails the job before its PJL job is opened, so
-// the printer never sees a job header without the data it announces.
-TEST(DirectPrint, EmptyOrMissingFileFailsWithoutAHalfOpenJob) {
+// A document whose file cannot be sent fails the job before its PJL job is
+// opened, so the printer never sees a job header without the data it
+// announces: a file that is missing, empty, a folder, a pipe (whose opening
+// must not wait for a writer), too large for the signed 32-bit FILESIZE
+// (also where the size would wrap to a small number), unreadable, or removed
+// after the layout kept the document.
+TEST(DirectPrint, FilesThatCannotBeSentFailWithoutAHalfOpenJob) {
     TempFiles files;
     const std::string good = files.Make("good.pdf", 100);
-    const std::string paths[] = {files.MakeWith("empty.pdf", {}), files.Missing()};
-    for (const std::string& bad : paths) {
+    const std::string dir = files.Dir() + "/folder.pdf";
+    ASSERT_EQ(mkdir(dir.c_str(), 0700), 0);
+    const std::string fifo = files.Dir() + "/pipe.pdf";
+    ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+    const std::string sparse2G = files.MakeSparse("2g.pdf", uint64_t{1} << 31);
+    const std::string sparse4G = files.MakeSparse("4g.pdf", (uint64_t{1} << 32) + 10);
+    const std::string unreadable = files.Make("unreadable.pdf", 100);
+    ASSERT_EQ(chmod(unreadable.c_str(), 0), 0);
+    const std::string removed = files.Make("removed.pdf", 100);
+    const struct {
+        const char* name;
+        std::string path;
+        bool removeAtJobStart;
+    } cases[] = {
+        {"empty", files.MakeWith("empty.pdf", {}), false},
+        {"missing", files.Missing(), false},
+        {"folder", dir, false},
+        {"named pipe", fifo, false},
+        {"2 GiB", sparse2G, false},
+        {"4 GiB and 10 bytes", sparse4G, false},
+        {"unreadable", unreadable, false},
+        {"removed after the layout", removed, true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        if (c.path.empty()) continue;  // sparse files not available here
+        // Root reads every file whatever its mode.
+        if (c.path == unreadable && geteuid() == 0) continue;
         DocumentSet set;
         set.Add(Doc(good));
-        set.Add(Doc(bad));
+        set.Add(Doc(c.path));
         set.Add(Doc(good));
-        const JobRun run = RunJob(PlainOptions, set);
-        EXPECT_EQ(run.result, 0) << bad;
+        const JobRun run = RunJob(PlainOptions, set, nullptr, [&](int type, std::atomic<int32_t>&) {
+            if (type == 1 && c.removeAtJobStart) std::remove(c.path.c_str());
+        });
+        EXPECT_EQ(run.result, 0);
         // The first document complete, nothing of the second.
         const std::string first = kUEL + kPlainHeader + PlainLines(100);
-        EXPECT_EQ(run.text.size(), first.size() + 100 + kUEL.size()) << bad;
-        EXPECT_EQ(run.text.substr(run.text.size() - kUEL.size()), kUEL) << bad;
-        EXPECT_EQ(run.events, (Events{{1, 1}, {2, 0}, {3, 100}, {4, 0}, {2, 0}, {7, 7}})) << bad;
+        EXPECT_EQ(run.text.size(), first.size() + 100 + kUEL.size());
+        EXPECT_EQ(run.text.substr(run.text.size() - kUEL.size()), kUEL);
+        EXPECT_EQ(run.events, (Events{{1, 1}, {2, 0}, {3, 100}, {4, 0}, {2, 0}, {7, 7}}));
     }
+    rmdir(dir.c_str());
+    std::remove(fifo.c_str());
+}
+
+// The file is measured once and sent from the file that was measured: a
+// path replaced by a larger file after the document's PJL job opened still
+// sends the bytes its FILESIZE line announced.
+TEST(DirectPrint, TheFileMeasuredIsTheFileSent) {
+    TempFiles files;
+    const std::string path = files.Make("swapped.pdf", 300);
+    const std::vector<unsigned char> original = ReadFile(path);
+    const DirectPrintDoc doc = Doc(path);
+    vpc_test::MemoryOutputStream stream;
+    vpc_test::StatusRecorder status;
+    std::atomic<int32_t> flag{1};
+    PrintOptionSet options;
+    PlainOptions(options);
+    {
+        DirectPrintComposer composer(options, stream, flag, status);
+        ASSERT_EQ(composer.prepareToPrint(), 1);
+        ASSERT_EQ(composer.startComposer(), 1);
+        ASSERT_EQ(composer.beginPage(1, &doc, 1), 1);
+        std::remove(path.c_str());
+        files.Make("swapped.pdf", 5000);
+        EXPECT_EQ(composer.printPage(&doc), 1);
+        EXPECT_EQ(composer.endPage(1, &doc, 1), 1);
+        EXPECT_EQ(composer.finishComposer(), 1);
+    }
+    EXPECT_EQ(stream.Text(),
+              kUEL + kPlainHeader + PlainLines(300) + std::string(original.begin(), original.end()) + kUEL);
 }
 
 TEST(DirectPrint, DirectPrintLinesFollowTheOptions) {
@@ -300,7 +370,7 @@ TEST(DirectPrint, DirectPrintLinesFollowTheOptions) {
         {
             OutputDataStreamLittleEndian out(stream);
             DirectPrintCommandUtil util(&out);
-            EXPECT_TRUE(util.WritePJL(options, &c.doc)) << c.name;
+            EXPECT_TRUE(util.WritePJL(options, &c.doc, 1234)) << c.name;
         }
         EXPECT_EQ(stream.Text(), c.expected) << c.name;
     }
