@@ -85,24 +85,12 @@ const char* ImageTransformationPolicyToString(ImageReader::ImageTransformationPo
 }
 
 ImageReader::ImageReader(const SharedPtr<IOStream>& stream)
-    : workingBudget(64000),
-      state(StateCreated),
-      policy(ImageTransformationPolicyDisabled),
-      crop{0, 0, 0, 0},
-      rotation(Rotation0),
-      scaleSet(false),
-      scaleWidth(0),
-      scaleHeight(0),
-      rotatedIntoTmpStream(false),
-      input(stream),
-      scaler(new BilinearScaler()),
-      rowsRead(0),
-      decoderNeedsRestart(false),
-      cacheFirst(0),
-      cacheRows(0),
-      rotatedRowsDone(0) {}
+    : ImageReader(stream, SharedPtr<ImageDecoder>()) {}
 
 ImageReader::ImageReader(const SharedPtr<ImageDecoder>& givenDecoder)
+    : ImageReader(SharedPtr<IOStream>(), givenDecoder) {}
+
+ImageReader::ImageReader(const SharedPtr<IOStream>& stream, const SharedPtr<ImageDecoder>& givenDecoder)
     : workingBudget(64000),
       state(StateCreated),
       policy(ImageTransformationPolicyDisabled),
@@ -113,6 +101,7 @@ ImageReader::ImageReader(const SharedPtr<ImageDecoder>& givenDecoder)
       scaleHeight(0),
       rotatedIntoTmpStream(false),
       decoder(givenDecoder),
+      input(stream),
       scaler(new BilinearScaler()),
       rowsRead(0),
       decoderNeedsRestart(false),

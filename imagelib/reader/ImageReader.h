@@ -156,6 +156,8 @@ class ImageReader {
     uint32_t workingBudget;
 
   private:
+    // Either an input stream to probe or a given decoder.
+    ImageReader(const SharedPtr<IOStream>& stream, const SharedPtr<ImageDecoder>& decoder);
     // Runs `status`-returning work and finishes the reader on failure.
     Status fail(Status status);
     Status prepareDecoder();
