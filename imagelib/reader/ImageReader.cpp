@@ -472,10 +472,11 @@ Status ImageReader::readStep(uint8_t* dest, uint32_t n, uint32_t& produced) {
 }
 
 // Rotated rows of `rowBytes` that two thirds of the budget hold, the share
-// the scaling chunk of this policy is planned from; 0 (no cache) without a
-// budget, where every step is one band anyway.
+// the scaling chunk of this policy is planned from; the rotation band gets
+// what the cache leaves of the budget. Without a budget the cache holds the
+// whole image, so that one walk over the input serves every read.
 uint32_t ImageReader::rotatedCacheCapacity(uint64_t rowBytes, uint32_t height) const {
-    if (workingBudget == 0) return 0;
+    if (workingBudget == 0) return height;
     return GetBufferNumScanlines(Clamp32(uint64_t(workingBudget) * 2 / 3 + 1), Clamp32(rowBytes), height);
 }
 
@@ -603,12 +604,14 @@ Status ImageReader::readSourceRowsRereading(uint8_t* target, uint32_t m, uint32_
     if (!rotater->startRotateScanlines(target, m)) return StatusUnknownError;
     const ImageFormat format = decoder->getDestImageInfo();
     const uint64_t stripRowBytes = format.rowBytes(columns);
-    const uint64_t scaleBytes = scaleBuffer.size();
+    // The band gets what the buffers the walk fills (the cache of rotated
+    // rows or the scaling buffer) leave of the budget.
+    const uint64_t heldBytes = uint64_t(scaleBuffer.capacity()) + rotatedCache.capacity();
     uint32_t band = toRead;
     if (workingBudget != 0) {
-        band = workingBudget > scaleBytes ? GetBufferNumScanlines(Clamp32(workingBudget - scaleBytes),
-                                                                  Clamp32(stripRowBytes), toRead)
-                                          : 1;
+        band = workingBudget > heldBytes
+                   ? GetBufferNumScanlines(Clamp32(workingBudget - heldBytes), Clamp32(stripRowBytes), toRead)
+                   : 1;
     }
     const uint32_t x = getFixedCropWindow().x + firstColumn;
     for (uint32_t done = 0; done < toRead;) {
@@ -620,6 +623,8 @@ Status ImageReader::readSourceRowsRereading(uint8_t* target, uint32_t m, uint32_
         if (!rotater->rotateScanlines(RowsOf(rotateBuffer), rows)) return StatusUnknownError;
         done += rows;
     }
+    // The band is sized afresh by the next walk, whose share may be smaller.
+    FreeBuffer(rotateBuffer);
     if (!rotater->finishRotateScanlines(got)) return StatusUnknownError;
     rotatedRowsDone += got;
     return StatusOk;

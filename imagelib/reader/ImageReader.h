@@ -200,10 +200,11 @@ class ImageReader {
     std::vector<uint8_t> rotateBuffer;  // a band of source rows for a rotation
     // Policy 2: rotated rows made by the last walk over the input and not
     // yet delivered. A walk costs a whole decode, so each one makes as many
-    // rotated rows as two thirds of the budget hold, whatever the caller
-    // asks for at a time, and the scaler takes its rows from here. The
-    // cache takes the place of the scaling buffer, so the reader's memory
-    // stays as bounded as without it.
+    // rotated rows as two thirds of the budget hold (the whole image when
+    // there is no budget), whatever the caller asks for at a time, and the
+    // scaler takes its rows from here. The cache takes the place of the
+    // scaling buffer: the rotation band of a walk gets what the cache
+    // leaves of the budget, so the reader's buffers stay within it.
     std::vector<uint8_t> rotatedCache;
     uint32_t cacheFirst;       // first undelivered row in rotatedCache
     uint32_t cacheRows;        // undelivered rows from cacheFirst on

@@ -271,15 +271,15 @@ TEST(ImageReader, TemporaryStreamIsFilledOnceAndReusedOnRestart) {
 
 // Each band of a quarter turn is a walk over the whole input. A walk makes
 // as many rotated rows as two thirds of the budget hold, however few the
-// caller asks for at a time; without a budget each call is one band.
+// caller asks for at a time; without a budget one walk makes them all.
 TEST(ImageReader, RereadInputDecodesAgainForEveryBand) {
     const struct {
         uint32_t budget, rowsPerCall, walks;
     } cases[] = {
         {54, 1, 3},  // 36 bytes hold 3 rotated rows of 18 bytes: 8 rows in 3 walks
         {54, 8, 1},  // a call for all rows is one band
-        {0, 1, 8},   // no budget: one band per call
-        {0, 3, 3},
+        {0, 1, 1},   // no budget: one walk, however the rows are asked for
+        {0, 3, 1},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE("budget " + std::to_string(c.budget) + " rows " + std::to_string(c.rowsPerCall));
