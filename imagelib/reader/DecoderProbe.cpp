@@ -2,6 +2,7 @@
 #include "imagelib/reader/DecoderProbe.h"
 
 #include "imagelib/bmp/BMPDecoder.h"
+#include "imagelib/core/Log.h"
 #include "imagelib/gif/GIFDecoder.h"
 #include "imagelib/jpeg/JPEGDecoder.h"
 #include "imagelib/png/PNGDecoder.h"
@@ -57,6 +58,9 @@ Status ProbeDecoder(const SharedPtr<IOStream>& input, SharedPtr<ImageDecoder>& d
         candidate->finish();
         if (!IsNotThisFormat(status)) return status;
     }
+    // The last decoder's own words (the TIFF decoder's, whatever the data)
+    // would name the wrong cause.
+    LogError("ProbeDecoder", "No decoder recognised the data");
     return status;
 }
 

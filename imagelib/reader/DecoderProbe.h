@@ -14,7 +14,9 @@ namespace LumImgLib {
 
 // On Ok `decoder` holds the initialised decoder. Otherwise it is empty and
 // the result is the last decoder's answer, or 4 when the stream could not be
-// sought back for the next try. An empty stream is 2.
+// sought back for the next try. An empty stream is 2. When every decoder
+// answered "not this format" the last line logged says that no decoder
+// recognised the data.
 Status ProbeDecoder(const SharedPtr<IOStream>& input, SharedPtr<ImageDecoder>& decoder);
 
 }  // namespace LumImgLib

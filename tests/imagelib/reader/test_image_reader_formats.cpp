@@ -10,6 +10,7 @@
 
 #include "encoded_files.h"
 #include "imagelib/bmp/BMPDecoder.h"
+#include "imagelib/core/Log.h"
 #include "imagelib/gif/GIFDecoder.h"
 #include "imagelib/io/MemoryIOStream.h"
 #include "imagelib/jpeg/JPEGDecoder.h"
@@ -208,15 +209,25 @@ TEST(ReaderFormatsWitness, InterlacedImageWithoutTemporaryStreamIsDeliveredWhole
     EXPECT_EQ(WholeToStream(reader).pixels(), photo.pixels());
 }
 
-// Bytes no decoder accepts: the last decoder's answer, and a finished reader.
+// Bytes no decoder accepts: the last decoder's answer, a finished reader,
+// and a last log line that says so rather than the last decoder's words.
 TEST(ReaderFormatsWitness, UnknownBytesAreRefusedByEveryDecoder) {
     std::vector<uint8_t> junk(300);
     for (size_t i = 0; i < junk.size(); ++i) junk[i] = static_cast<uint8_t>(i * 7 + 1);
+    testing::internal::CaptureStderr();
+    Init("", true);
     ImageReader reader(Over(junk));
     const Status status = reader.init();
+    Deinit();
+    const std::string log = testing::internal::GetCapturedStderr();
     EXPECT_TRUE(status == StatusUnknownError || status == StatusBadFormat) << status;
     EXPECT_EQ(reader.getState(), ImageReader::StateFinished);
     EXPECT_EQ(reader.getMimeType(), "");
+    const std::string last = "[ERROR] ProbeDecoder: No decoder recognised the data\n";
+    const size_t at = log.find(last);
+    ASSERT_NE(at, std::string::npos) << log;
+    // Only the closing line of the log (Deinit's) follows it.
+    EXPECT_EQ(log.find("[ERROR]", at + last.size()), std::string::npos) << log;
 }
 
 }  // namespace
