@@ -1,12 +1,14 @@
 #include "imagelib/png/PNGDecoder.h"
 
 #include <csetjmp>
+#include <exception>
 #include <limits>
 #include <new>
 #include <vector>
 
 #include "imagelib/codec/DecoderRestart.h"
 #include "imagelib/core/Log.h"
+#include "imagelib/io/MemoryIOStream.h"
 #include "imagelib/io/StreamRows.h"
 #include "imagelib/png/PNGLibrary.h"
 
@@ -105,9 +107,10 @@ struct PNGDecoder::Impl {
     bool* initInterlaced = nullptr;
     uint8_t* dest = nullptr;  // readBody's destination rows
     uint32_t rows = 0, x = 0, columns = 0, done = 0;
-    IOStream* tmp = nullptr;  // interlaceBody's temporary stream
-    uint32_t slot = 0;        // interlaceBody's row slot
-    uint32_t chunkRows = 0;   // interlaceBody's rows per chunk
+    IOStream* tmp = nullptr;   // interlaceBody's temporary stream: the destination rows
+    IOStream* work = nullptr;  // interlaceBody's row slots: `tmp`, or a stream of its own
+    uint32_t slot = 0;         // interlaceBody's row slot
+    uint32_t chunkRows = 0;    // interlaceBody's rows per chunk
 
     Status guarded(Body body) {
         error.status = StatusUnknownError;
@@ -139,6 +142,7 @@ Status PNGDecoder::Impl::initBody() {
     pngInfo = png_create_info_struct(png);
     if (pngInfo == nullptr) return StatusUnknownError;
     SetPNGSource(png, stream.get());
+    LimitPNGAllocations(png, self.decoderBufferMaxSize);
     png_read_info(png, pngInfo);
     return PNGGetImageInfo(png, pngInfo, false, *initInfo, *initInterlaced) ? StatusOk : StatusNotSupported;
 }
@@ -158,7 +162,14 @@ Status PNGDecoder::Impl::startBody() {
     // it over white: libpng 1.6's own compositing over a caller's white comes
     // out wrong for 8-bit and palette images.
     const bool blendOverWhite = !HasAlpha(D) && (typeAlpha || hasTRNS) && !hasBKGD;
-    const bool keepAlpha = HasAlpha(D) || blendOverWhite;
+    // A 1-, 2- or 4-bit gray key composited over the file's background:
+    // libpng compares the key with samples it has already widened to 8
+    // bits, so no pixel would match. Turned into alpha first (where libpng
+    // widens the key with the samples), it is composited like any alpha,
+    // and the compositing drops the alpha again.
+    const bool lowGrayKeyOverBackground =
+        !HasAlpha(D) && hasBKGD && hasTRNS && type == PNG_COLOR_TYPE_GRAY && fileDepth < 8;
+    const bool keepAlpha = HasAlpha(D) || blendOverWhite || lowGrayKeyOverBackground;
 
     ColorSpace O = src.colorSpace;
     uint32_t B = src.bitsPerChannel;
@@ -213,6 +224,7 @@ Status PNGDecoder::Impl::startBody() {
         O = O == ColorSpaceRGB ? ColorSpaceBGR : ColorSpaceBGRA;
     }
 
+    if (lowGrayKeyOverBackground) O = WithoutAlpha(O);
     // In the widening case libpng stays at 8 bits and the changer widens.
     const ColorSpace expected = blendOverWhite ? WithAlpha(D) : D;
     if (O != expected || (!widening && D != ColorSpaceUnknown && B != dst.bitsPerChannel)) {
@@ -272,11 +284,11 @@ Status PNGDecoder::Impl::passBody() {
 }
 
 // Adam7 through the temporary stream: the first pass writes every row into a
-// slot of `slot` bytes; each middle pass reads a chunk of slots, merges its
-// pixels into them and writes them back in place; the last pass merges,
-// converts and writes destination rows from offset 0. A destination row is
-// never longer than a slot, so the writes of the last pass stay behind its
-// reads.
+// slot of `slot` bytes of the working stream; each middle pass reads a chunk
+// of slots, merges its pixels into them and writes them back in place; the
+// last pass merges, converts and writes destination rows into the temporary
+// stream from offset 0. When both are one stream, a destination row is never
+// longer than a slot, so the writes of the last pass stay behind its reads.
 Status PNGDecoder::Impl::interlaceBody() {
     Status st = firstInterleavePass();
     for (int pass = 1; st == StatusOk && pass < passes - 1; ++pass) st = intermediateInterleavePass();
@@ -284,10 +296,10 @@ Status PNGDecoder::Impl::interlaceBody() {
 }
 
 Status PNGDecoder::Impl::firstInterleavePass() {
-    if (!tmp->seek(SeekBegin, 0)) return StatusIOError;
+    if (!work->seek(SeekBegin, 0)) return StatusIOError;
     for (uint32_t r = 0; r < self.sourceInfo.height; ++r) {
         png_read_row(png, rowBuffer.data(), nullptr);
-        if (!tmp->write(rowBuffer.data(), slot)) return StatusIOError;
+        if (!work->write(rowBuffer.data(), slot)) return StatusIOError;
     }
     return StatusOk;
 }
@@ -296,8 +308,8 @@ Status PNGDecoder::Impl::readChunk(uint32_t first, uint32_t& n) {
     const uint32_t height = self.sourceInfo.height;
     n = height - first < chunkRows ? height - first : chunkRows;
     uint32_t got = 0;
-    if (!SeekTo(*tmp, uint64_t{first} * slot)) return StatusIOError;
-    if (!ReadFully(*tmp, rowBuffer.data(), n * slot, got)) return StatusIOError;
+    if (!SeekTo(*work, uint64_t{first} * slot)) return StatusIOError;
+    if (!ReadFully(*work, rowBuffer.data(), n * slot, got)) return StatusIOError;
     return got == n * slot ? StatusOk : StatusUnknownError;
 }
 
@@ -307,8 +319,8 @@ Status PNGDecoder::Impl::intermediateInterleavePass() {
         const Status st = readChunk(first, n);
         if (st != StatusOk) return st;
         for (uint32_t r = 0; r < n; ++r) png_read_row(png, rowBuffer.data() + size_t{r} * slot, nullptr);
-        if (!SeekTo(*tmp, uint64_t{first} * slot) || !tmp->write(rowBuffer.data(), n * slot) ||
-            !tmp->flush()) {
+        if (!SeekTo(*work, uint64_t{first} * slot) || !work->write(rowBuffer.data(), n * slot) ||
+            !work->flush()) {
             return StatusIOError;
         }
     }
@@ -452,12 +464,27 @@ Status PNGDecoder::doGetInterleavedImage(const SharedPtr<IOStream>& tmp) {
     const uint64_t destRow = destInfo.rowBytes(width);
     const uint64_t libraryRow = impl->libraryFormat.rowBytes(width);
     const uint64_t slot = destRow > libraryRow ? destRow : libraryRow;
-    // The whole image ends in the temporary stream, which in this system is
-    // memory: it is held to the same limit as the decoder's own buffers.
-    const uint64_t whole = destRow * sourceInfo.height;
-    if (slot == 0 || slot > 0xFFFFFFFFu || (decoderBufferMaxSize != 0 && whole > decoderBufferMaxSize)) {
+    // The passes hold the whole image in row slots of the larger of the two
+    // rows, in a stream that in this system is memory: the image at that
+    // size is held to the same limit as the decoder's own buffers.
+    const uint64_t whole = slot * sourceInfo.height;
+    if (slot == 0 || slot > 0xFFFFFFFFu || whole > 0xFFFFFFFFu ||
+        (decoderBufferMaxSize != 0 && whole > decoderBufferMaxSize)) {
         LogError(name, "Interlaced image does not fit the decoder buffer limit");
         return StatusUnknownError;
+    }
+    // Where a slot is longer than a destination row (the library keeps an
+    // alpha that the format changer blends away), the passes work in a
+    // stream of their own, so that `tmp` receives exactly the destination
+    // rows: a caller's stream or buffer of the image's size holds them.
+    SharedPtr<IOStream> work = tmp;
+    if (slot > destRow) {
+        try {
+            work = SharedPtr<IOStream>(new MemoryIOStream(true, true, true));
+        } catch (const std::exception&) {
+            LogError(name, "Cannot allocate interlace buffers");
+            return StatusUnknownError;
+        }
     }
     const uint32_t chunkRows =
         GetBufferNumScanlines(decoderBufferMaxSize, static_cast<uint32_t>(slot), sourceInfo.height);
@@ -467,10 +494,12 @@ Status PNGDecoder::doGetInterleavedImage(const SharedPtr<IOStream>& tmp) {
         return StatusUnknownError;
     }
     impl->tmp = tmp.get();
+    impl->work = work.get();
     impl->slot = static_cast<uint32_t>(slot);
     impl->chunkRows = chunkRows;
     impl->passes = passes;
     st = impl->guarded(&Impl::interlaceBody);
+    impl->work = nullptr;
     Free(impl->destRowBuffer);
     if (st != StatusOk) return st;
     if (!tmp->seek(SeekBegin, 0)) return StatusIOError;

@@ -1,5 +1,6 @@
 #include "imagelib/png/PNGLibrary.h"
 
+#include <cstring>
 #include <string>
 
 #include "imagelib/core/Log.h"
@@ -33,12 +34,30 @@ void PNGErrorFunc(png_structp png, png_const_charp message) {
     std::longjmp(static_cast<PNGError*>(png_get_error_ptr(png))->jumpBuffer, 1);
 }
 
-void PNGWarningFunc(png_structp, png_const_charp message) {
-    LogTrace("PNGWarningFunc", message != nullptr ? message : "");
+void PNGWarningFunc(png_structp png, png_const_charp message) {
+    const char* text = message != nullptr ? message : "";
+    // libpng's header check warns of each user limit passed ("Image width
+    // exceeds user limit in IHDR") before it fails the header: the image is
+    // then one the decoder does not take, not a damaged file.
+    if (std::strstr(text, "exceeds user limit") != nullptr) {
+        LogWarn("PNGWarningFunc", std::string(text) + ": the image does not fit the decoder buffer limit");
+        static_cast<PNGError*>(png_get_error_ptr(png))->status = StatusNotSupported;
+        return;
+    }
+    LogTrace("PNGWarningFunc", text);
 }
 
 void SetPNGSource(png_structp png, IOStream* stream) {
     png_set_read_fn(png, stream, PngReadCallback);
+}
+
+void LimitPNGAllocations(png_structp png, uint32_t bufferLimit) {
+    static const png_byte kSkipped[] = "tEXt\0zTXt\0iTXt\0sPLT\0pCAL\0sCAL\0eXIf\0tIME\0hIST\0oFFs\0sTER\0";
+    png_set_keep_unknown_chunks(png, PNG_HANDLE_CHUNK_NEVER, kSkipped, static_cast<int>(sizeof kSkipped / 5));
+    if (bufferLimit == 0) return;
+    png_set_chunk_malloc_max(png, bufferLimit);
+    const png_uint_32 widthMax = bufferLimit < PNG_USER_WIDTH_MAX ? bufferLimit : PNG_USER_WIDTH_MAX;
+    png_set_user_limits(png, widthMax, PNG_USER_HEIGHT_MAX);
 }
 
 namespace {

@@ -19,7 +19,9 @@ namespace LumImgLib {
 
 struct PNGError {
     jmp_buf jumpBuffer;  // armed by the operation that is calling the library
-    Status status;       // answered after a jump: 1 library error, 4 read failure, 5 stream ended early
+    // answered after a jump: 1 library error, 3 image larger than the
+    // buffer limit, 4 read failure, 5 stream ended early
+    Status status;
 };
 
 // A read structure whose error pointer is `error`, with the error and warning
@@ -37,6 +39,16 @@ bool PNGGetImageInfo(png_structp png, png_infop info, bool adjusted, ImageInfo& 
 
 // The library reads the file from `stream` through PngReadCallback.
 void SetPNGSource(png_structp png, IOStream* stream);
+
+// Before the header is read: the ancillary chunks the decoder never reads
+// (text, palettes of suggestions, calibrations, Exif, ...) are skipped
+// unread, since libpng would otherwise allocate and clear whatever their
+// length field claims before it finds the file ends; what libpng may
+// allocate for one chunk (decompressed profiles and the like) is capped at
+// `bufferLimit`, and so is the image width, as a row of one byte a pixel,
+// the narrowest the decoder delivers, must fit it. A width past the limit
+// makes the header fail with 3. A limit of 0 leaves libpng's own limits.
+void LimitPNGAllocations(png_structp png, uint32_t bufferLimit);
 
 void PngReadCallback(png_structp png, png_bytep data, png_size_t length);
 [[noreturn]] void PNGErrorFunc(png_structp png, png_const_charp message);

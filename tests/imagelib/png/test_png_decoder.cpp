@@ -3,6 +3,7 @@
 // non-interlaced twins, the transformation edge cases, restarts, the buffer
 // limit for interlaced images, and damaged or cut files.
 #include <gtest/gtest.h>
+#include <sys/resource.h>
 #include <zlib.h>
 
 #include <cmath>
@@ -430,12 +431,8 @@ TEST(PNGDecoder, InterlacedFilesDecodeToTheRowsOfTheirTwins) {
             const Decoded flat = Decode(WritePng(s), ImageFormat(c.space, c.bits, 4));
             s.interlace = true;
             const std::vector<uint8_t> file = WritePng(s);
-            // A limit of exactly the decoded size: the chunk of row slots is
-            // then smaller than the image whenever a slot is longer than a
-            // destination row, so the passes work chunk by chunk.
             const ImageFormat dest(c.space, c.bits, 4);
-            const uint32_t whole = static_cast<uint32_t>(dest.rowBytes(size[0]) * size[1]);
-            const Decoded laced = Decode(file, dest, whole);
+            const Decoded laced = Decode(file, dest, 0);
             ASSERT_EQ(flat.read, StatusOk);
             ASSERT_EQ(laced.start, StatusOk);
             ASSERT_EQ(laced.read, StatusOk);
@@ -450,9 +447,15 @@ TEST(PNGDecoder, InterlacedImageMustFitTheBufferLimit) {
     s.interlace = true;
     const std::vector<uint8_t> file = WritePng(s);
     const ImageFormat rgb(ColorSpaceRGB, 8, 1);
-    EXPECT_EQ(Decode(file, rgb, 600).read, StatusOk);  // 20 x 10 x 3 bytes: fits
-    EXPECT_EQ(Decode(file, rgb, 599).start, StatusUnknownError);
-    EXPECT_EQ(Decode(file, rgb, 0).read, StatusOk);  // 0: no limit
+    // The passes hold the library's rows, RGBA (the alpha is blended over
+    // white by the changer): 20 x 10 x 4 bytes fit, a byte less does not.
+    for (uint32_t limit : {800u, 0u}) {  // 0: no limit
+        const Decoded d = Decode(file, rgb, limit);
+        EXPECT_EQ(d.start, StatusOk) << limit;
+        EXPECT_EQ(d.read, StatusOk) << limit;
+        EXPECT_EQ(d.rows, 10u) << limit;
+    }
+    EXPECT_EQ(Decode(file, rgb, 799).start, StatusUnknownError);
 
     // Without a temporary stream an interlaced image cannot be read.
     Source src(file);
@@ -617,12 +620,201 @@ TEST(PNGDecoder, DamagedFilesFailCleanly) {
     huge[30] = c >> 16;
     huge[31] = c >> 8;
     huge[32] = c;
+    // Refused at the default buffer limit, which no row a million pixels
+    // wide fits; with no limit, read until the data run out.
+    Source limited(huge);
+    PNGDecoder ld(limited.stream);
+    EXPECT_EQ(ld.init(), StatusNotSupported);
     Source hs(huge);
     PNGDecoder hd(hs.stream);
+    hd.setDecoderBufferMaxSize(0);
     ASSERT_EQ(hd.init(), StatusOk);
     EXPECT_EQ(hd.getSourceImageInfo().height, 1000000u);
     ASSERT_EQ(hd.startReadScanlines(), StatusOk);
     std::vector<uint8_t> one(1000000);
     ASSERT_EQ(hd.readScanlines(one.data(), 1, 0, 1000000, n), StatusOk);
     EXPECT_NE(hd.readScanlines(one.data(), 1, 0, 1000000, n), StatusOk);
+}
+
+namespace {
+
+// The whole image of an interlaced file through getInterleavedImage into
+// `stream`, as the reader's whole-image path asks for it.
+Status WholeInterlaced(const std::vector<uint8_t>& file, const ImageFormat& dest, uint32_t limit,
+                       const SharedPtr<IOStream>& stream) {
+    Source src(file);
+    PNGDecoder d(src.stream);
+    d.setDecoderBufferMaxSize(limit);
+    Status st = d.init();
+    if (st == StatusOk) st = d.setDestImageFormat(dest);
+    if (st == StatusOk) st = d.getInterleavedImage(stream);
+    return st;
+}
+
+}  // namespace
+
+// An interlaced file with alpha read into a format without it: the library
+// delivers its rows with alpha, wider than the destination rows. The passes
+// keep those wider rows to themselves, the limit counts them, and the
+// caller gets exactly the destination rows: into a growable stream, and
+// into a buffer of the image's size, as the reader's whole-image buffer is.
+TEST(PNGDecoder, InterlacedAlphaIntoAFormatWithoutAlphaGivesExactlyTheImage) {
+    const Kind kinds[] = {RGBA8, GrayAlpha8, Palette8Trns, Gray2Trns, RGBA16};
+    const ColorSpace spaces[] = {ColorSpaceRGB, ColorSpaceGray};
+    for (Kind kind : kinds) {
+        for (ColorSpace space : spaces) {
+            SCOPED_TRACE(std::string(KindName(kind)) + " to " + ColorSpaceToString(space));
+            PngPicture s = MakePicture(kind, 90, 27, false);
+            const ImageFormat dest(space, 8, 1);
+            const Decoded flat = Decode(WritePng(s), dest);
+            ASSERT_EQ(flat.read, StatusOk);
+            s.interlace = true;
+            const std::vector<uint8_t> file = WritePng(s);
+            const uint32_t imageBytes = static_cast<uint32_t>(dest.rowBytes(90) * 27);
+
+            SharedPtr<IOStream> grown(new MemoryIOStream(true, true, true));
+            ASSERT_EQ(WholeInterlaced(file, dest, 0, grown), StatusOk);
+            uint32_t size = 0;
+            ASSERT_TRUE(grown->size(size));
+            EXPECT_EQ(size, imageBytes);
+            std::vector<uint8_t> got(imageBytes);
+            uint32_t n = 0;
+            ASSERT_TRUE(grown->seek(SeekBegin, 0));
+            ASSERT_TRUE(grown->read(got.data(), imageBytes, n));
+            EXPECT_EQ(got, flat.pixels);
+
+            std::vector<uint8_t> buffer(imageBytes, 0xEE);
+            SharedPtr<IOStream> fixed(new MemoryIOStream(buffer.data(), imageBytes, true, true, true));
+            ASSERT_EQ(WholeInterlaced(file, dest, 0, fixed), StatusOk);
+            EXPECT_EQ(buffer, flat.pixels);
+
+            // The library rows are what the passes hold: the limit counts them.
+            const uint32_t libraryBytes = static_cast<uint32_t>(
+                ImageFormat(space == ColorSpaceRGB ? ColorSpaceRGBA : ColorSpaceGrayAlpha, 8, 1)
+                    .rowBytes(90) *
+                27);
+            EXPECT_EQ(WholeInterlaced(file, dest, libraryBytes,
+                                      SharedPtr<IOStream>(new MemoryIOStream(true, true, true))),
+                      StatusOk);
+            EXPECT_EQ(WholeInterlaced(file, dest, libraryBytes - 1,
+                                      SharedPtr<IOStream>(new MemoryIOStream(true, true, true))),
+                      StatusUnknownError);
+        }
+    }
+}
+
+// A 1-, 2- or 4-bit gray file with a colour key (tRNS) and a background
+// colour (bKGD), read without alpha: the key pixels come out as the
+// background, at the file's own depth widened to 8 bits like every sample.
+TEST(PNGDecoder, LowDepthGrayKeyIsCompositedOverTheFileBackground) {
+    for (int depth : {1, 2, 4}) {
+        SCOPED_TRACE("depth " + std::to_string(depth));
+        const uint32_t maxSample = (1u << depth) - 1;
+        PngPicture s;
+        s.width = 23;
+        s.height = 5;
+        s.colorType = PNG_COLOR_TYPE_GRAY;
+        s.bitDepth = depth;
+        const size_t rowBytes = (size_t{s.width} * depth + 7) / 8;
+        s.rows.assign(rowBytes * s.height, 0);
+        for (uint32_t y = 0; y < s.height; ++y)
+            for (uint32_t x = 0; x < s.width; ++x) {
+                const uint32_t v = (x * 3 + y) % (maxSample + 1);
+                const size_t bit = size_t{x} * depth;
+                s.rows[y * rowBytes + bit / 8] |= static_cast<uint8_t>(v << (8 - depth - bit % 8));
+            }
+        s.trnsColor = true;
+        s.trnsValue.gray = static_cast<png_uint_16>(maxSample == 1 ? 1 : 2);
+        s.bkgd = true;
+        s.bkgdValue.gray = 0;  // black: a key pixel shown as its own gray is never 0
+        const std::vector<uint8_t> file = WritePng(s);
+        for (ColorSpace space : {ColorSpaceGray, ColorSpaceRGB}) {
+            SCOPED_TRACE(ColorSpaceToString(space));
+            const Decoded d = Decode(file, ImageFormat(space, 8, 1));
+            ASSERT_EQ(d.read, StatusOk);
+            const uint32_t channels = space == ColorSpaceGray ? 1 : 3;
+            for (uint32_t y = 0; y < s.height; ++y)
+                for (uint32_t x = 0; x < s.width; ++x) {
+                    const uint32_t v = (x * 3 + y) % (maxSample + 1);
+                    const uint32_t want = v == s.trnsValue.gray ? 0 : v * 255 / maxSample;
+                    for (uint32_t c = 0; c < channels; ++c)
+                        ASSERT_EQ(d.pixels[(size_t{y} * s.width + x) * channels + c], want) << x << "," << y;
+                }
+        }
+    }
+}
+
+namespace {
+
+// A PNG of one 1 x 1 gray pixel whose second chunk is `type` with the
+// length field `length` and no data after it: 57 bytes.
+std::vector<uint8_t> ChunkLengthFile(const char* type, uint32_t length) {
+    std::vector<uint8_t> f = {137, 80, 78, 71, 13, 10, 26, 10};
+    auto put32 = [&](uint32_t v) {
+        for (int s = 24; s >= 0; s -= 8) f.push_back(static_cast<uint8_t>(v >> s));
+    };
+    auto chunk = [&](const char* name, const std::vector<uint8_t>& data, uint32_t lengthField) {
+        put32(lengthField);
+        const size_t start = f.size();
+        f.insert(f.end(), name, name + 4);
+        f.insert(f.end(), data.begin(), data.end());
+        put32(static_cast<uint32_t>(crc32(0, f.data() + start, static_cast<uInt>(f.size() - start))));
+    };
+    chunk("IHDR", {0, 0, 0, 1, 0, 0, 0, 1, 8, 0, 0, 0, 0}, 13);
+    chunk(type, {}, length);
+    chunk("IEND", {}, 0);
+    return f;
+}
+
+long PeakResidentKiB() {
+    rusage usage{};
+    getrusage(RUSAGE_SELF, &usage);
+    return usage.ru_maxrss;
+}
+
+}  // namespace
+
+// A chunk whose length field claims 2 GiB in a 57-byte file must not make
+// libpng allocate (and clear) that much before the file ends: the chunks
+// the decoder never reads are skipped unread, and what remains is held to
+// the decoder's buffer limit.
+TEST(PNGDecoder, HugeChunkLengthsAllocateNothingLarge) {
+    for (const char* type : {"tEXt", "zTXt", "iTXt", "sPLT", "pCAL", "sCAL", "eXIf", "iCCP"}) {
+        SCOPED_TRACE(type);
+        const std::vector<uint8_t> file = ChunkLengthFile(type, 0x7FFFFFFF);
+        ASSERT_EQ(file.size(), 57u);
+        const long before = PeakResidentKiB();
+        const Decoded d = Decode(file, ImageFormat(ColorSpaceGray, 8, 1), 64000);
+        EXPECT_NE(d.init, StatusOk);
+        EXPECT_LT(PeakResidentKiB() - before, 64 * 1024);  // far below the 2 GiB claimed
+    }
+    // A small text chunk is passed over and the image reads as usual.
+    PngPicture s;
+    s.colorType = PNG_COLOR_TYPE_GRAY;
+    s.width = 2;
+    s.rows = {7, 9};
+    std::vector<uint8_t> file = WritePng(s);
+    const std::vector<uint8_t> text = ChunkLengthFile("tEXt", 0);  // a 0-length tEXt chunk
+    file.insert(file.begin() + 33, text.begin() + 33, text.begin() + 45);
+    const Decoded d = Decode(file, ImageFormat(ColorSpaceGray, 8, 1));
+    ASSERT_EQ(d.read, StatusOk);
+    EXPECT_EQ(d.pixels, (std::vector<uint8_t>{7, 9}));
+}
+
+// An image whose narrowest row (one byte a pixel) cannot fit the decoder's
+// buffer limit is refused when its header is read, with 3; with no limit
+// (0) only libpng's own limits apply.
+TEST(PNGDecoder, ImageWiderThanTheBufferLimitIsRefused) {
+    PngPicture s;
+    s.colorType = PNG_COLOR_TYPE_GRAY;
+    s.bitDepth = 1;
+    s.width = 2001;
+    s.rows.assign((2001 + 7) / 8, 0);
+    const std::vector<uint8_t> file = WritePng(s);
+    EXPECT_EQ(Decode(file, ImageFormat(ColorSpaceGray, 8, 1), 2000).init, StatusNotSupported);
+    for (uint32_t limit : {2001u, 0u}) {
+        const Decoded d = Decode(file, ImageFormat(ColorSpaceGray, 8, 1), limit);
+        EXPECT_EQ(d.init, StatusOk) << limit;
+        EXPECT_EQ(d.rows, 1u) << limit;
+    }
 }
