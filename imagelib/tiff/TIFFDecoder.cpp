@@ -44,6 +44,13 @@ void CopyBits(const uint8_t* src, size_t srcBytes, uint64_t bitOffset, uint32_t 
     }
 }
 
+// A page the decoder does not take: the check's own words in the log, and
+// its answer (4 for a tag that is missing, 3 for a value not supported).
+Status PageRefused(Status status, const char* message) {
+    LogError("setConfigForPage", message);
+    return status;
+}
+
 template <class T>
 Status Allocate(std::vector<T>& v, uint64_t count) {
     if (count > std::numeric_limits<uint32_t>::max()) return StatusNotSupported;
@@ -162,61 +169,45 @@ Status TIFFDecoder::doGetInterleavedImage(const SharedPtr<IOStream>&) {
 }
 
 Status TIFFDecoder::setConfigForPage(uint16_t page) {
-    static const char* const kName = "setConfigForPage";
     Impl& s = *impl;
     TIFF* tif = s.tif;
-    if (!TIFFSetDirectory(tif, page)) {
-        LogError(kName, "Problem with choosing the page");
-        return StatusIOError;
-    }
+    if (!TIFFSetDirectory(tif, page)) return PageRefused(StatusIOError, "Problem with choosing the page");
     uint16_t planarConfig = 0;
-    if (!TIFFGetField(tif, TIFFTAG_PLANARCONFIG, &planarConfig)) {
-        LogError(kName, "Problem cannot check planar configuration of the file");
-        return StatusIOError;
-    }
+    if (!TIFFGetField(tif, TIFFTAG_PLANARCONFIG, &planarConfig))
+        return PageRefused(StatusIOError, "Problem cannot check planar configuration of the file");
     if (planarConfig == PLANARCONFIG_CONTIG) {
         s.planar = false;
     } else if (planarConfig == PLANARCONFIG_SEPARATE) {
         s.planar = true;
     } else {
-        LogError(kName, "Unknown planar configuration");
-        return StatusIOError;
+        return PageRefused(StatusIOError, "Unknown planar configuration");
     }
     // A bi-level file may leave both fields out; TIFF 6.0 gives them the
     // default 1, which TIFFGetFieldDefaulted answers.
     uint16_t bits = 0;
-    if (!TIFFGetFieldDefaulted(tif, TIFFTAG_BITSPERSAMPLE, &bits)) {
-        LogError(kName, "Problem, the bits per sample field is not presented");
-        return StatusIOError;
-    }
+    if (!TIFFGetFieldDefaulted(tif, TIFFTAG_BITSPERSAMPLE, &bits))
+        return PageRefused(StatusIOError, "Problem, the bits per sample field is not presented");
     uint16_t samples = 0;
-    if (!TIFFGetFieldDefaulted(tif, TIFFTAG_SAMPLESPERPIXEL, &samples)) {
-        LogError(kName, "Problem, the file value of samples per pixel field is not presented");
-        return StatusIOError;
-    }
+    if (!TIFFGetFieldDefaulted(tif, TIFFTAG_SAMPLESPERPIXEL, &samples))
+        return PageRefused(StatusIOError,
+                           "Problem, the file value of samples per pixel field is not presented");
     uint16_t photometric = 0;
-    if (!TIFFGetField(tif, TIFFTAG_PHOTOMETRIC, &photometric)) {
-        LogError(kName, "Problem, the photometric of file is not presented");
-        return StatusNotSupported;
-    }
+    if (!TIFFGetField(tif, TIFFTAG_PHOTOMETRIC, &photometric))
+        return PageRefused(StatusNotSupported, "Problem, the photometric of file is not presented");
 
     if (bits == 1 && samples == 1) {
-        if (photometric != PHOTOMETRIC_MINISWHITE && photometric != PHOTOMETRIC_MINISBLACK) {
-            LogError(kName, "Problem, the unsupported format of file");
-            return StatusNotSupported;
-        }
+        if (photometric != PHOTOMETRIC_MINISWHITE && photometric != PHOTOMETRIC_MINISBLACK)
+            return PageRefused(StatusNotSupported, "Problem, the unsupported format of file");
         s.pageFormat = ImageFormat(ColorSpaceBW, 1, 1);
     } else {
-        if (bits != 8 && bits != 16) {
-            LogError(kName, "Problem, the unsupported format of bit per channel and color space of the file");
-            return StatusNotSupported;
-        }
+        if (bits != 8 && bits != 16)
+            return PageRefused(
+                StatusNotSupported,
+                "Problem, the unsupported format of bit per channel and color space of the file");
         static const ColorSpace kBySamples[] = {ColorSpaceGray, ColorSpaceGrayAlpha, ColorSpaceRGB,
                                                 ColorSpaceRGBA};
-        if (samples < 1 || samples > 4) {
-            LogError(kName, "Problem, the unsupported format of color space of file");
-            return StatusNotSupported;
-        }
+        if (samples < 1 || samples > 4)
+            return PageRefused(StatusNotSupported, "Problem, the unsupported format of color space of file");
         s.pageFormat = ImageFormat(kBySamples[samples - 1], bits, 1);
     }
 
@@ -237,34 +228,26 @@ Status TIFFDecoder::setConfigForPage(uint16_t page) {
             s.ycbcr = true;
             break;
         default:
-            LogError(kName, "Problem, the unsupported photometric of file");
-            return StatusNotSupported;
+            return PageRefused(StatusNotSupported, "Problem, the unsupported photometric of file");
     }
 
     uint16_t compression = 0;
-    if (!TIFFGetField(tif, TIFFTAG_COMPRESSION, &compression)) {
-        LogError(kName, "Problem, the compression type is not presented");
-        return StatusIOError;
-    }
+    if (!TIFFGetField(tif, TIFFTAG_COMPRESSION, &compression))
+        return PageRefused(StatusIOError, "Problem, the compression type is not presented");
     // A single strip may leave RowsPerStrip out (libtiff's writer does);
     // TIFF 6.0 then gives 2^32 - 1.
     uint32_t rowsPerStrip = 0;
-    if (!TIFFGetFieldDefaulted(tif, TIFFTAG_ROWSPERSTRIP, &rowsPerStrip) || rowsPerStrip == 0) {
-        LogError(kName,
-                 "The compression type support only reading with strip, but number of lines of strip is not "
-                 "available");
-        return StatusIOError;
-    }
+    if (!TIFFGetFieldDefaulted(tif, TIFFTAG_ROWSPERSTRIP, &rowsPerStrip) || rowsPerStrip == 0)
+        return PageRefused(
+            StatusIOError,
+            "The compression type support only reading with strip, but number of lines of strip is not "
+            "available");
     uint32_t width = 0;
-    if (!TIFFGetField(tif, TIFFTAG_IMAGEWIDTH, &width) || width == 0) {
-        LogError(kName, "The function of width request is failed or width = 0");
-        return StatusIOError;
-    }
+    if (!TIFFGetField(tif, TIFFTAG_IMAGEWIDTH, &width) || width == 0)
+        return PageRefused(StatusIOError, "The function of width request is failed or width = 0");
     uint32_t height = 0;
-    if (!TIFFGetField(tif, TIFFTAG_IMAGELENGTH, &height) || height == 0) {
-        LogError(kName, "The function of length request is failed or length = 0");
-        return StatusIOError;
-    }
+    if (!TIFFGetField(tif, TIFFTAG_IMAGELENGTH, &height) || height == 0)
+        return PageRefused(StatusIOError, "The function of length request is failed or length = 0");
     s.width = width;
     s.height = height;
     // A single strip is often stored as 2^32 - 1 rows; no strip holds more
@@ -302,16 +285,25 @@ Status TIFFDecoder::setConfigForPage(uint16_t page) {
             s.readMode = ReadModePackBits;
             break;
         default:
-            LogError(kName, "Problem, the unsupported format of compression of the file");
-            return StatusNotSupported;
+            return PageRefused(StatusNotSupported,
+                               "Problem, the unsupported format of compression of the file");
     }
+    // Every reader reads strips row by row; a tiled page has no strips.
+    if (TIFFIsTiled(tif)) return PageRefused(StatusNotSupported, "Problem, tiled pages are not supported");
+    // Separate planes are read row by row across the planes, which libtiff
+    // can do for compressed planes only in strips of one row, and not at
+    // all for JPEG: such a page could not be read by any path.
+    const bool compressedPlanes =
+        s.readMode == ReadModeJPEG ||
+        ((s.readMode == ReadModeLZW || s.readMode == ReadModePackBits) && s.rowsPerStrip > 1);
+    if (s.planar && samples > 1 && compressedPlanes)
+        return PageRefused(StatusNotSupported,
+                           "Problem, compressed separate planes in strips of several rows are not supported");
 
     // Rows that cannot be addressed with 32 bits are refused before any
     // buffer is sized from them.
-    if (!RowsFit(s.pageFormat, width)) {
-        LogError(kName, "Problem, the rows of the page are too large");
-        return StatusNotSupported;
-    }
+    if (!RowsFit(s.pageFormat, width))
+        return PageRefused(StatusNotSupported, "Problem, the rows of the page are too large");
     return StatusOk;
 }
 

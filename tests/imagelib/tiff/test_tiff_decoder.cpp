@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "imagelib/core/Log.h"
+#include "imagelib/reader/ImageReader.h"
 #include "imagelib/tiff/TIFFClientIO.h"
 #include "imagelib/tiff/TIFFDecoder.h"
 #include "tiff_test_files.h"
@@ -311,6 +312,19 @@ TEST(TIFFDecoder, RefusesWhatItCannotRead) {
          "Problem, the unsupported photometric of file"},
         {"bi-level rgb", MakePage(8, 4, 1, 1, PHOTOMETRIC_RGB, COMPRESSION_NONE, 0), StatusNotSupported,
          "Problem, the unsupported format of file"},
+        // Compressed planes cannot be read row by row across the planes in
+        // strips of several rows (nor JPEG planes at all): refused before
+        // any path, plain or through a crop, rotation or scale, reads.
+        {"lzw planes in strips of 4 rows",
+         MakePage(8, 8, 8, 3, PHOTOMETRIC_RGB, COMPRESSION_LZW, 4, PLANARCONFIG_SEPARATE), StatusNotSupported,
+         "Problem, compressed separate planes in strips of several rows are not supported"},
+        {"packbits planes in one strip",
+         MakePage(8, 8, 8, 4, PHOTOMETRIC_RGB, COMPRESSION_PACKBITS, 0, PLANARCONFIG_SEPARATE),
+         StatusNotSupported,
+         "Problem, compressed separate planes in strips of several rows are not supported"},
+        {"jpeg planes", MakePage(16, 16, 8, 3, PHOTOMETRIC_RGB, COMPRESSION_JPEG, 8, PLANARCONFIG_SEPARATE),
+         StatusNotSupported,
+         "Problem, compressed separate planes in strips of several rows are not supported"},
     };
     for (const auto& c : atInit) {
         SCOPED_TRACE(c.name);
@@ -344,16 +358,37 @@ TEST(TIFFDecoder, RefusesWhatItCannotRead) {
     TIFFDecoder notTIFF(tifftest::StreamOf(std::vector<uint8_t>(64, 'x')));
     EXPECT_EQ(notTIFF.init(), StatusBadFormat);
 
-    // Refused when reading: a 16-bit min-is-white page cannot be inverted, and
-    // compressed planes in strips of several rows cannot be read across the
-    // planes row by row.
+    // The reader's probe stops at that answer too.
+    tifftest::WriteTIFF(path,
+                        {MakePage(8, 8, 8, 3, PHOTOMETRIC_RGB, COMPRESSION_LZW, 4, PLANARCONFIG_SEPARATE)});
+    ImageReader planes(tifftest::StreamOf(tifftest::ReadBytes(path)));
+    EXPECT_EQ(planes.init(), StatusNotSupported);
+
+    // A tiled page, which no strip reader can read.
+    {
+        TIFF* tif = TIFFOpen(path.c_str(), "w");
+        ASSERT_NE(tif, nullptr);
+        TIFFSetField(tif, TIFFTAG_IMAGEWIDTH, 32);
+        TIFFSetField(tif, TIFFTAG_IMAGELENGTH, 32);
+        TIFFSetField(tif, TIFFTAG_BITSPERSAMPLE, 8);
+        TIFFSetField(tif, TIFFTAG_SAMPLESPERPIXEL, 1);
+        TIFFSetField(tif, TIFFTAG_PHOTOMETRIC, PHOTOMETRIC_MINISBLACK);
+        TIFFSetField(tif, TIFFTAG_PLANARCONFIG, PLANARCONFIG_CONTIG);
+        TIFFSetField(tif, TIFFTAG_TILEWIDTH, 16);
+        TIFFSetField(tif, TIFFTAG_TILELENGTH, 16);
+        std::vector<uint8_t> tile(16 * 16, 0x55);
+        for (uint32_t y = 0; y < 32; y += 16)
+            for (uint32_t x = 0; x < 32; x += 16) ASSERT_GT(TIFFWriteTile(tif, tile.data(), x, y, 0, 0), 0);
+        TIFFClose(tif);
+    }
+    TIFFDecoder tiled(tifftest::StreamOf(tifftest::ReadBytes(path)));
+    EXPECT_EQ(tiled.init(), StatusNotSupported);
+    EXPECT_EQ(tiled.getState(), ImageDecoder::StateFinished);
+
+    // Refused when reading: a 16-bit min-is-white page cannot be inverted.
     std::vector<uint8_t> got;
     tifftest::WriteTIFF(path, {MakePage(8, 4, 16, 1, PHOTOMETRIC_MINISWHITE, COMPRESSION_NONE, 0)});
     EXPECT_EQ(Decode(tifftest::ReadBytes(path), 0, ImageFormat(ColorSpaceGray, 8, 1), 0, 8, 0, got),
-              StatusNotSupported);
-    tifftest::WriteTIFF(path,
-                        {MakePage(8, 8, 8, 3, PHOTOMETRIC_RGB, COMPRESSION_LZW, 4, PLANARCONFIG_SEPARATE)});
-    EXPECT_EQ(Decode(tifftest::ReadBytes(path), 0, ImageFormat(ColorSpaceRGB, 8, 1), 0, 8, 0, got),
               StatusNotSupported);
 
     // Only a bi-level page may be delivered as BW; no page as indexed.
@@ -375,9 +410,8 @@ TEST(TIFFDecoder, RefusesWhatItCannotRead) {
         log.find("[ERROR] doReadScanlinesColor: Problem the inversion and the color space is not supported "
                  "now\n"),
         std::string::npos);
-    EXPECT_NE(
-        log.find("[ERROR] doReadScanlinesPlanar: The problem can be that the planar is not supported\n"),
-        std::string::npos);
+    EXPECT_NE(log.find("[ERROR] setConfigForPage: Problem, tiled pages are not supported\n"),
+              std::string::npos);
     std::remove(path.c_str());
 }
 
