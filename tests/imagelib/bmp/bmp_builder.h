@@ -7,7 +7,8 @@
 
 namespace vpc_test {
 
-struct BmpSpec {
+// A bitmap file to build: every header field, the palette and the rows.
+struct BmpPicture {
     int32_t width = 1, height = 1;  // negative height: top-down
     uint16_t bits = 24;
     uint32_t compression = 0;
@@ -36,7 +37,7 @@ inline uint32_t BmpRowBytes(int32_t width, uint32_t bits) {
     return ((static_cast<uint32_t>(width) * bits + 7) / 8 + 3) & ~3u;
 }
 
-inline std::vector<uint8_t> BuildBmp(const BmpSpec& s) {
+inline std::vector<uint8_t> BuildBmp(const BmpPicture& s) {
     const uint32_t offBits = static_cast<uint32_t>(14 + s.headerSize + s.palette.size() + s.offBitsDelta);
     const uint32_t fileSize =
         static_cast<uint32_t>(14 + s.headerSize + s.palette.size() + s.pixels.size() + s.fileSizeDelta);

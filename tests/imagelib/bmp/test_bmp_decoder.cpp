@@ -12,7 +12,7 @@
 #include "tests/imagelib/png/netpbm_tool.h"
 
 using namespace LumImgLib;
-using vpc_test::BmpSpec;
+using vpc_test::BmpPicture;
 using vpc_test::BuildBmp;
 
 namespace {
@@ -119,7 +119,7 @@ TEST(BMPDecoder, HandBuiltFilesMatchBmptopnm) {
         for (int32_t w : {1, 5, 17}) {
             SCOPED_TRACE(std::to_string(c.bits) + " bits, height " + std::to_string(c.height) + ", width " +
                          std::to_string(w));
-            BmpSpec s;
+            BmpPicture s;
             s.width = w;
             s.height = c.height;
             s.bits = c.bits;
@@ -153,7 +153,7 @@ TEST(BMPDecoder, HandBuiltFilesMatchBmptopnm) {
 
 TEST(BMPDecoder, ThirtyTwoBitSpareByteIsNotAlpha) {
     // A 32-bit file whose fourth bytes are all 0: the colours, not a white page.
-    BmpSpec s;
+    BmpPicture s;
     s.width = 2;
     s.bits = 32;
     s.pixels = {10, 20, 30, 0, 40, 50, 60, 0};
@@ -165,7 +165,7 @@ TEST(BMPDecoder, ThirtyTwoBitSpareByteIsNotAlpha) {
 }
 
 TEST(BMPDecoder, SixteenBitComponentsAndResolution) {
-    BmpSpec s;
+    BmpPicture s;
     s.width = 3;
     s.bits = 16;
     s.pixels = {0xFF, 0x7F, 0x1F, 0x00, 0xE0, 0x03, 0, 0};  // 0x7FFF, 0x001F, 0x03E0, row padding
@@ -182,7 +182,7 @@ TEST(BMPDecoder, SixteenBitComponentsAndResolution) {
 TEST(BMPDecoder, WindowsPassesAndRestarts) {
     // Bottom-up 24-bit, width 3, height 2: stored rows of 12 bytes, the
     // second stored row being the top image row.
-    BmpSpec s;
+    BmpPicture s;
     s.width = 3;
     s.height = 2;
     s.pixels = {1, 2, 3, 4, 5, 6, 7, 8, 9, 0, 0, 0, 11, 12, 13, 14, 15, 16, 17, 18, 19, 0, 0, 0};
@@ -210,7 +210,7 @@ TEST(BMPDecoder, WindowsPassesAndRestarts) {
 
     // A 4-bit window from column 3 for 2 columns: the low nibble of the
     // second byte and the high nibble of the third.
-    BmpSpec f;
+    BmpPicture f;
     f.width = 8;
     f.bits = 4;
     f.palette = Rows(16, 1, 32);
@@ -226,7 +226,7 @@ TEST(BMPDecoder, WindowsPassesAndRestarts) {
               (std::vector<uint8_t>{p3[0], p3[1], p3[2], p4[0], p4[1], p4[2]}));
 
     // One stored palette entry: index 1 is black.
-    BmpSpec one;
+    BmpPicture one;
     one.width = 2;
     one.bits = 1;
     one.clrUsed = 1;
@@ -236,58 +236,58 @@ TEST(BMPDecoder, WindowsPassesAndRestarts) {
 }
 
 TEST(BMPDecoder, RefusesWhatItCannotRead) {
-    auto initOf = [](const BmpSpec& s) { return Decode(BuildBmp(s)).init; };
-    BmpSpec s;
+    auto initOf = [](const BmpPicture& s) { return Decode(BuildBmp(s)).init; };
+    BmpPicture s;
     s.width = 2;
     s.height = 2;
     s.pixels = Rows(2, 2, 24);
     EXPECT_EQ(initOf(s), StatusOk);
-    BmpSpec t = s;
+    BmpPicture t = s;
     t.zeroSizeImage = true;  // replaced by the computed size
     EXPECT_EQ(Decode(BuildBmp(t)).pixels, Decode(BuildBmp(s)).pixels);
 
     struct Case {
         const char* what;
-        void (*change)(BmpSpec&);
+        void (*change)(BmpPicture&);
         Status status;
     };
     const Case cases[] = {
-        {"2 bits", [](BmpSpec& b) { b.bits = 2; }, StatusBadFormat},
-        {"run-length", [](BmpSpec& b) { b.compression = 1; }, StatusNotSupported},
-        {"OS/2 header", [](BmpSpec& b) { b.headerSize = 12; }, StatusNotSupported},
-        {"short header", [](BmpSpec& b) { b.headerSize = 30; }, StatusBadFormat},
-        {"width 0", [](BmpSpec& b) { b.width = 0; }, StatusBadFormat},
-        {"height 0", [](BmpSpec& b) { b.height = 0; }, StatusBadFormat},
-        {"2 planes", [](BmpSpec& b) { b.planes = 2; }, StatusBadFormat},
-        {"offset at the file end", [](BmpSpec& b) { b.offBitsDelta = static_cast<int64_t>(b.pixels.size()); },
-         StatusBadFormat},
-        {"offset inside the header", [](BmpSpec& b) { b.offBitsDelta = -4; }, StatusBadFormat},
+        {"2 bits", [](BmpPicture& b) { b.bits = 2; }, StatusBadFormat},
+        {"run-length", [](BmpPicture& b) { b.compression = 1; }, StatusNotSupported},
+        {"OS/2 header", [](BmpPicture& b) { b.headerSize = 12; }, StatusNotSupported},
+        {"short header", [](BmpPicture& b) { b.headerSize = 30; }, StatusBadFormat},
+        {"width 0", [](BmpPicture& b) { b.width = 0; }, StatusBadFormat},
+        {"height 0", [](BmpPicture& b) { b.height = 0; }, StatusBadFormat},
+        {"2 planes", [](BmpPicture& b) { b.planes = 2; }, StatusBadFormat},
+        {"offset at the file end",
+         [](BmpPicture& b) { b.offBitsDelta = static_cast<int64_t>(b.pixels.size()); }, StatusBadFormat},
+        {"offset inside the header", [](BmpPicture& b) { b.offBitsDelta = -4; }, StatusBadFormat},
         {"8 bits, 257 colours",
-         [](BmpSpec& b) {
+         [](BmpPicture& b) {
              b.bits = 8;
              b.clrUsed = 257;
          },
          StatusBadFormat},
         {"32 bits, any colour count",
-         [](BmpSpec& b) {
+         [](BmpPicture& b) {
              b.bits = 32;
              b.clrUsed = 100000;
          },
          StatusOk},
         // Sizes that pass 32 bits: the header skip, a row of 2^31 pixels of
         // 32 bits, and |biHeight| = 2^31 rows.
-        {"huge header", [](BmpSpec& b) { b.headerSize = 0xFFFFFF00u; }, StatusBadFormat},
+        {"huge header", [](BmpPicture& b) { b.headerSize = 0xFFFFFF00u; }, StatusBadFormat},
         {"huge width",
-         [](BmpSpec& b) {
+         [](BmpPicture& b) {
              b.width = 0x7FFFFFFF;
              b.bits = 32;
          },
          StatusBadFormat},
-        {"huge height", [](BmpSpec& b) { b.height = INT32_MIN; }, StatusBadFormat},
+        {"huge height", [](BmpPicture& b) { b.height = INT32_MIN; }, StatusBadFormat},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        BmpSpec b = s;
+        BmpPicture b = s;
         c.change(b);
         if (b.headerSize > 0x10000) {
             // Written by hand: the builder would pad the header to its size.
@@ -304,7 +304,7 @@ TEST(BMPDecoder, RefusesWhatItCannotRead) {
     }
 
     // A lying height over few rows: the rows fail short, with 5.
-    BmpSpec tall = s;
+    BmpPicture tall = s;
     tall.height = 100000;
     const Decoded d = Decode(BuildBmp(tall));
     EXPECT_EQ(d.init, StatusOk);

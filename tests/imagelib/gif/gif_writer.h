@@ -9,7 +9,8 @@
 
 namespace vpc_test {
 
-struct GifSpec {
+// A GIF file to build: the screen, one image in it, its colour maps and rows.
+struct GifPicture {
     int screenWidth = 1, screenHeight = 1;
     int left = 0, top = 0, width = 1, height = 1;
     bool interlace = false;
@@ -34,7 +35,7 @@ inline ColorMapObject* MakeMap(const std::vector<GifColorType>& colours) {
 }  // namespace detail
 
 // An empty vector when giflib refuses the description.
-inline std::vector<uint8_t> WriteGif(const GifSpec& s) {
+inline std::vector<uint8_t> WriteGif(const GifPicture& s) {
     static const int offsets[] = {0, 4, 2, 1}, jumps[] = {8, 8, 4, 2};
     std::vector<uint8_t> out;
     int error = 0;

@@ -16,7 +16,7 @@
 #include "imagelib/io/MemoryIOStream.h"
 
 using namespace LumImgLib;
-using vpc_test::GifSpec;
+using vpc_test::GifPicture;
 using vpc_test::WriteGif;
 
 namespace {
@@ -56,8 +56,8 @@ std::vector<GifColorType> Map(int entries, uint32_t seed) {
     return m;
 }
 
-GifSpec Image(int w, int h, int entries, bool interlace) {
-    GifSpec s;
+GifPicture Image(int w, int h, int entries, bool interlace) {
+    GifPicture s;
     s.screenWidth = s.width = w;
     s.screenHeight = s.height = h;
     s.interlace = interlace;
@@ -67,7 +67,7 @@ GifSpec Image(int w, int h, int entries, bool interlace) {
 }
 
 // The expected RGB rows: each index's colour-map colour.
-std::vector<uint8_t> ExpectedRGB(const GifSpec& s) {
+std::vector<uint8_t> ExpectedRGB(const GifPicture& s) {
     const std::vector<GifColorType>& map = s.localMap.empty() ? s.globalMap : s.localMap;
     std::vector<uint8_t> rgb;
     for (uint8_t i : s.indices) {
@@ -80,7 +80,7 @@ std::vector<uint8_t> ExpectedRGB(const GifSpec& s) {
 }  // namespace
 
 TEST(GIFDecoder, DeliversColourMapColoursInEveryFormat) {
-    GifSpec s = Image(7, 5, 16, false);
+    GifPicture s = Image(7, 5, 16, false);
     const std::vector<uint8_t> rgb = ExpectedRGB(s);
     const std::vector<uint8_t> file = WriteGif(s);
     ASSERT_FALSE(file.empty());
@@ -127,7 +127,7 @@ TEST(GIFDecoder, DeliversColourMapColoursInEveryFormat) {
 }
 
 TEST(GIFDecoder, GrayKeepsWhiteWhiteAndBlackBlack) {
-    GifSpec s = Image(4, 1, 4, false);
+    GifPicture s = Image(4, 1, 4, false);
     s.globalMap = {{255, 255, 255}, {0, 0, 0}, {255, 0, 0}, {0, 0, 255}};
     s.indices = {0, 1, 2, 3};
     Decoded d = Decode(WriteGif(s), ImageFormat(ColorSpaceGray, 8, 1));
@@ -140,7 +140,7 @@ TEST(GIFDecoder, InterlacedImagesComeOutInRowOrder) {
     const int sizes[][2] = {{1, 9}, {13, 11}, {3, 1}, {5, 16}};
     for (const auto& size : sizes) {
         SCOPED_TRACE(std::to_string(size[0]) + "x" + std::to_string(size[1]));
-        GifSpec s = Image(size[0], size[1], 256, true);
+        GifPicture s = Image(size[0], size[1], 256, true);
         s.localMap = Map(256, 99);  // the local map wins over the global one
         const std::vector<uint8_t> file = WriteGif(s);
         ASSERT_FALSE(file.empty());
@@ -165,7 +165,7 @@ TEST(GIFDecoder, InterlacedImagesComeOutInRowOrder) {
 }
 
 TEST(GIFDecoder, FirstImageMustLieOnTheScreen) {
-    GifSpec s = Image(10, 10, 4, false);
+    GifPicture s = Image(10, 10, 4, false);
     s.screenWidth = s.screenHeight = 20;
     s.left = s.top = 5;
     Decoded d = Decode(WriteGif(s), ImageFormat(ColorSpaceRGB, 8, 1));
@@ -178,7 +178,7 @@ TEST(GIFDecoder, FirstImageMustLieOnTheScreen) {
 
 TEST(GIFDecoder, ExtensionsAreSkipped) {
     // Index 0 marked transparent still delivers its colour, with alpha 0.
-    GifSpec s = Image(3, 2, 4, false);
+    GifPicture s = Image(3, 2, 4, false);
     s.transparentZero = true;
     Decoded d = Decode(WriteGif(s), ImageFormat(ColorSpaceRGBA, 8, 1));
     ASSERT_EQ(d.read, StatusOk);
@@ -193,7 +193,7 @@ TEST(GIFDecoder, ExtensionsAreSkipped) {
 
 TEST(GIFDecoder, ShortOrMissingColourMaps) {
     // 256-index data over a two-entry map: indices past the map are black.
-    GifSpec s = Image(16, 4, 256, false);
+    GifPicture s = Image(16, 4, 256, false);
     for (size_t i = 0; i < s.indices.size(); ++i) s.indices[i] = static_cast<uint8_t>(i * 37);
     const std::vector<uint8_t> file = WriteGif(s);
     const std::vector<uint8_t> shortMap = vpc_test::ShrinkGlobalMap(file, 1);
@@ -207,7 +207,7 @@ TEST(GIFDecoder, ShortOrMissingColourMaps) {
 }
 
 TEST(GIFDecoder, DamagedFilesFailCleanly) {
-    GifSpec s = Image(40, 30, 256, false);
+    GifPicture s = Image(40, 30, 256, false);
     for (size_t i = 0; i < s.indices.size(); ++i) s.indices[i] = static_cast<uint8_t>(i * 131 + i / 7);
     const std::vector<uint8_t> file = WriteGif(s);
     const ImageFormat rgb(ColorSpaceRGB, 8, 1);
@@ -234,7 +234,7 @@ TEST(GIFDecoder, DamagedFilesFailCleanly) {
 }
 
 TEST(GIFDecoder, RestartsReadFromTheTop) {
-    GifSpec s = Image(6, 5, 16, false);
+    GifPicture s = Image(6, 5, 16, false);
     const std::vector<uint8_t> rgb = ExpectedRGB(s);
     std::vector<uint8_t> file = WriteGif(s);
     for (bool seekable : {true, false}) {
