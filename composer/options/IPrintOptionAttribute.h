@@ -3,9 +3,10 @@
 // the composers cast what they get back to the class the kind names.
 //
 // Ownership: an option set stores only copies it made with CopyAlloc and
-// gives them back with ReleaseAlloc, so both must be overridden by every
-// concrete option class. ReleaseAlloc deletes the object itself; call it
-// only on heap objects, and only on non-null pointers.
+// gives them back with ReleaseAlloc, so every concrete option class has
+// both, from HeapCopyable (composer/options/HeapCopyable.h). ReleaseAlloc
+// deletes the object itself; call it only on heap objects, and only on
+// non-null pointers.
 #pragma once
 
 #include <cstdint>

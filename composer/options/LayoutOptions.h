@@ -6,12 +6,13 @@
 
 #include <cstdint>
 
+#include "composer/options/HeapCopyable.h"
 #include "composer/options/IPrintOptionAttribute.h"
 
 namespace VelmoraPDLComposer {
 namespace PrintOptionAttribute {
 
-class Layout : public IPrintOptionAttribute {
+class Layout : public HeapCopyable<Layout, IPrintOptionAttribute> {
   public:
     enum Enum_LayoutType : int32_t {
         LAYOUTTYPE_NUP = 1,        // the object is an NUP
@@ -20,8 +21,6 @@ class Layout : public IPrintOptionAttribute {
 
     explicit Layout(Enum_LayoutType type);
     ~Layout() override = default;
-    Layout* CopyAlloc() const override;
-    void ReleaseAlloc() override;
 
     Enum_LayoutType GetLayoutType() const { return m_nLayoutType; }
     void SetLayoutType(Enum_LayoutType type) { m_nLayoutType = type; }
@@ -31,7 +30,7 @@ class Layout : public IPrintOptionAttribute {
 };
 
 // N pages per sheet, in frames that the layout calculator lays out.
-class NUP : public Layout {
+class NUP : public HeapCopyable<NUP, Layout> {
   public:
     enum Enum_NUP : int32_t {
         NUP_1 = 1,
@@ -47,8 +46,6 @@ class NUP : public Layout {
     // Keeps the counts 2, 4, 6, 9 and 16; any other count gives 1.
     NUP(int nup, uint32_t margin, int directionUpAndRight);
     ~NUP() override = default;
-    NUP* CopyAlloc() const override;
-    void ReleaseAlloc() override;
 
     Enum_NUP GetNUP() const { return m_nNUP; }
     // The count as a plain number: 1 for any value but 2, 4, 6, 9 and 16.
@@ -66,12 +63,10 @@ class NUP : public Layout {
 };
 
 // Frames of a fixed size, as many as fit on the sheet (a template layout).
-class ImageSize : public Layout {
+class ImageSize : public HeapCopyable<ImageSize, Layout> {
   public:
     ImageSize(uint32_t frameWidth, uint32_t frameHeight, uint32_t frameMargin);
     ~ImageSize() override = default;
-    ImageSize* CopyAlloc() const override;
-    void ReleaseAlloc() override;
 
     void SetImageSize(uint32_t frameWidth, uint32_t frameHeight, uint32_t frameMargin);
     uint32_t GetFrameWidth() const { return m_nFrameWidth; }

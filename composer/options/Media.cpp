@@ -1,7 +1,5 @@
 #include "composer/options/Media.h"
 
-#include <new>
-
 namespace VelmoraPDLComposer {
 namespace PrintOptionAttribute {
 
@@ -22,7 +20,7 @@ Media::Media(int sizeID, const VPC_SIZE& size, const VPC_MARGIN& margin, int env
 
 Media::Media(Enum_MediaSize sizeID, Enum_MediaType typeID, const VPC_SIZE& size, const VPC_MARGIN& margin,
              int envelope)
-    : IPrintOptionAttribute(ATTRIBUTETYPE_MEDIA),
+    : HeapCopyable(ATTRIBUTETYPE_MEDIA),
       m_nPaperSizeID(sizeID),
       m_nPaperTypeID(typeID),
       m_paperSize(size),
@@ -32,13 +30,6 @@ Media::Media(Enum_MediaSize sizeID, Enum_MediaType typeID, const VPC_SIZE& size,
 Media::Media(int sizeID, int typeID, const VPC_SIZE& size, const VPC_MARGIN& margin, int envelope)
     : Media(static_cast<Enum_MediaSize>(sizeID), static_cast<Enum_MediaType>(typeID), size, margin,
             envelope) {}
-
-Media* Media::CopyAlloc() const {
-    return new (std::nothrow) Media(*this);
-}
-void Media::ReleaseAlloc() {
-    delete this;
-}
 
 void Media::SetValues(Enum_MediaSize sizeID, Enum_MediaType typeID, const VPC_SIZE& size,
                       const VPC_MARGIN& margin, int envelope) {

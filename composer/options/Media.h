@@ -8,12 +8,13 @@
 #include <cstdint>
 
 #include "composer/common/VPCTypes.h"
+#include "composer/options/HeapCopyable.h"
 #include "composer/options/IPrintOptionAttribute.h"
 
 namespace VelmoraPDLComposer {
 namespace PrintOptionAttribute {
 
-class Media : public IPrintOptionAttribute {
+class Media : public HeapCopyable<Media, IPrintOptionAttribute> {
   public:
     // The application's paper size codes; other numbers may come too.
     enum Enum_MediaSize : int32_t {
@@ -76,8 +77,6 @@ class Media : public IPrintOptionAttribute {
           int envelope);
     Media(int sizeID, int typeID, const VPC_SIZE& size, const VPC_MARGIN& margin, int envelope);
     ~Media() override = default;
-    Media* CopyAlloc() const override;
-    void ReleaseAlloc() override;
 
     Enum_MediaSize GetPaperSizeID() const { return m_nPaperSizeID; }
     Enum_MediaType GetPaperTypeID() const { return m_nPaperTypeID; }

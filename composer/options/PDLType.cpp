@@ -1,32 +1,23 @@
 #include "composer/options/PDLType.h"
 
-#include <new>
-
 namespace VelmoraPDLComposer {
 namespace PrintOptionAttribute {
 
 PDLType::PDLType() : PDLType(PDLTYPE_VPL) {}
 
 PDLType::PDLType(Enum_PDLType value)
-    : IPrintOptionAttribute(ATTRIBUTETYPE_PDLTYPE), m_nValue(value), m_pPDLTypeInfo(nullptr) {}
+    : HeapCopyable(ATTRIBUTETYPE_PDLTYPE), m_nValue(value), m_pPDLTypeInfo(nullptr) {}
 
 PDLType::PDLType(Enum_PDLType value, const IPDLTypeInfo& typeInfo)
-    : IPrintOptionAttribute(ATTRIBUTETYPE_PDLTYPE), m_nValue(value), m_pPDLTypeInfo(typeInfo.CopyAlloc()) {}
+    : HeapCopyable(ATTRIBUTETYPE_PDLTYPE), m_nValue(value), m_pPDLTypeInfo(typeInfo.CopyAlloc()) {}
 
 PDLType::PDLType(const PDLType& other)
-    : IPrintOptionAttribute(other),
+    : HeapCopyable(other),
       m_nValue(other.m_nValue),
       m_pPDLTypeInfo(other.m_pPDLTypeInfo != nullptr ? other.m_pPDLTypeInfo->CopyAlloc() : nullptr) {}
 
 PDLType::~PDLType() {
     if (m_pPDLTypeInfo != nullptr) m_pPDLTypeInfo->ReleaseAlloc();
-}
-
-PDLType* PDLType::CopyAlloc() const {
-    return new (std::nothrow) PDLType(*this);
-}
-void PDLType::ReleaseAlloc() {
-    delete this;
 }
 
 void PDLType::SetPDLTypeInfo(IPDLTypeInfo& typeInfo) {

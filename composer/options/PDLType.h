@@ -5,13 +5,14 @@
 
 #include <cstdint>
 
+#include "composer/options/HeapCopyable.h"
 #include "composer/options/IPDLTypeInfo.h"
 #include "composer/options/IPrintOptionAttribute.h"
 
 namespace VelmoraPDLComposer {
 namespace PrintOptionAttribute {
 
-class PDLType : public IPrintOptionAttribute {
+class PDLType : public HeapCopyable<PDLType, IPrintOptionAttribute> {
   public:
     enum Enum_PDLType : int32_t {
         PDLTYPE_PCL6 = 1,         // type info: PCL6TypeInfo
@@ -31,8 +32,6 @@ class PDLType : public IPrintOptionAttribute {
     // be deep, and nothing assigns options, so there is none.
     PDLType& operator=(const PDLType&) = delete;
     ~PDLType() override;
-    PDLType* CopyAlloc() const override;
-    void ReleaseAlloc() override;
 
     Enum_PDLType GetValue() const { return m_nValue; }
     void SetValue(Enum_PDLType value) { m_nValue = value; }

@@ -1,19 +1,11 @@
 #include "composer/options/PDLTypeInfos.h"
 
-#include <new>
-
 namespace VelmoraPDLComposer {
 namespace PrintOptionAttribute {
 
 using Common::Util::VPC_String;
 
 PCL6TypeInfo::PCL6TypeInfo(Enum_CompressionType compressionType) : m_nCompressionType(compressionType) {}
-PCL6TypeInfo* PCL6TypeInfo::CopyAlloc() const {
-    return new (std::nothrow) PCL6TypeInfo(*this);
-}
-void PCL6TypeInfo::ReleaseAlloc() {
-    delete this;
-}
 
 VPLTypeInfo::VPLTypeInfo(const char* ctsFilePath, Enum_VPLVersion version,
                          Enum_CompressionType compressionType, Enum_WidthAlignType widthAlignType)
@@ -27,21 +19,8 @@ VPLTypeInfo::VPLTypeInfo(const char* ctsFilePath, int version, int compressionTy
                   static_cast<Enum_CompressionType>(compressionType),
                   static_cast<Enum_WidthAlignType>(widthAlignType)) {}
 
-VPLTypeInfo* VPLTypeInfo::CopyAlloc() const {
-    return new (std::nothrow) VPLTypeInfo(*this);
-}
-void VPLTypeInfo::ReleaseAlloc() {
-    delete this;
-}
-
 FAXTypeInfo::FAXTypeInfo(Enum_QualityType quality, VPC_String folderPath, VPC_String prefix)
     : m_nQualityType(quality), m_strFolderPath(folderPath), m_strPrefix(prefix) {}
-FAXTypeInfo* FAXTypeInfo::CopyAlloc() const {
-    return new (std::nothrow) FAXTypeInfo(*this);
-}
-void FAXTypeInfo::ReleaseAlloc() {
-    delete this;
-}
 
 }  // namespace PrintOptionAttribute
 }  // namespace VelmoraPDLComposer

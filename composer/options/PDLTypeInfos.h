@@ -7,12 +7,13 @@
 #include <cstdint>
 
 #include "composer/common/VPC_String.h"
+#include "composer/options/HeapCopyable.h"
 #include "composer/options/IPDLTypeInfo.h"
 
 namespace VelmoraPDLComposer {
 namespace PrintOptionAttribute {
 
-class PCL6TypeInfo : public IPDLTypeInfo {
+class PCL6TypeInfo : public HeapCopyable<PCL6TypeInfo, IPDLTypeInfo> {
   public:
     enum Enum_CompressionType : int32_t {
         COMPRESSIONTYPE_DELTAROW = 1,
@@ -23,8 +24,6 @@ class PCL6TypeInfo : public IPDLTypeInfo {
 
     explicit PCL6TypeInfo(Enum_CompressionType compressionType);
     ~PCL6TypeInfo() override = default;
-    PCL6TypeInfo* CopyAlloc() const override;
-    void ReleaseAlloc() override;
 
     Enum_CompressionType GetCompType() const { return m_nCompressionType; }
 
@@ -32,7 +31,7 @@ class PCL6TypeInfo : public IPDLTypeInfo {
     Enum_CompressionType m_nCompressionType;
 };
 
-class VPLTypeInfo : public IPDLTypeInfo {
+class VPLTypeInfo : public HeapCopyable<VPLTypeInfo, IPDLTypeInfo> {
   public:
     enum Enum_VPLVersion : int32_t {
         VPLVERSION_1 = 1,
@@ -56,8 +55,6 @@ class VPLTypeInfo : public IPDLTypeInfo {
                 Enum_WidthAlignType widthAlignType);
     VPLTypeInfo(const char* ctsFilePath, int version, int compressionType, int widthAlignType);
     ~VPLTypeInfo() override = default;
-    VPLTypeInfo* CopyAlloc() const override;
-    void ReleaseAlloc() override;
 
     const Common::Util::VPC_String& GetCTSFilePath() const { return m_strCTSFilePath; }
     void SetCTSFilePath(const char* path) { m_strCTSFilePath = path; }
@@ -73,7 +70,7 @@ class VPLTypeInfo : public IPDLTypeInfo {
     Enum_WidthAlignType m_nWidthAlignType;
 };
 
-class FAXTypeInfo : public IPDLTypeInfo {
+class FAXTypeInfo : public HeapCopyable<FAXTypeInfo, IPDLTypeInfo> {
   public:
     enum Enum_QualityType : int32_t {
         QUALITYTYPE_STANDARD = 1,  // 98 dpi vertically
@@ -83,8 +80,6 @@ class FAXTypeInfo : public IPDLTypeInfo {
     FAXTypeInfo(Enum_QualityType quality, Common::Util::VPC_String folderPath,
                 Common::Util::VPC_String prefix);
     ~FAXTypeInfo() override = default;
-    FAXTypeInfo* CopyAlloc() const override;
-    void ReleaseAlloc() override;
 
     Enum_QualityType GetQualityType() const { return m_nQualityType; }
     Common::Util::VPC_String GetFolderPath() const { return m_strFolderPath; }

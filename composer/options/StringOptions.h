@@ -7,17 +7,16 @@
 #include <cstdint>
 
 #include "composer/common/VPC_String.h"
+#include "composer/options/HeapCopyable.h"
 #include "composer/options/IPrintOptionAttribute.h"
 
 namespace VelmoraPDLComposer {
 namespace PrintOptionAttribute {
 
-class TempFolder : public IPrintOptionAttribute {
+class TempFolder : public HeapCopyable<TempFolder, IPrintOptionAttribute> {
   public:
     TempFolder(const char* folderPath, const char* prefix);
     ~TempFolder() override = default;
-    TempFolder* CopyAlloc() const override;
-    void ReleaseAlloc() override;
 
     const Common::Util::VPC_String& GetTempFolderPath() const { return m_strTempFolderPath; }
     const Common::Util::VPC_String& GetPrefixString() const { return m_strPrefix; }
@@ -30,12 +29,10 @@ class TempFolder : public IPrintOptionAttribute {
     Common::Util::VPC_String m_strPrefix;          // file-name prefix
 };
 
-class JobName : public IPrintOptionAttribute {
+class JobName : public HeapCopyable<JobName, IPrintOptionAttribute> {
   public:
     explicit JobName(const char* jobName);
     ~JobName() override = default;
-    JobName* CopyAlloc() const override;
-    void ReleaseAlloc() override;
 
     const Common::Util::VPC_String& GetJobName() const { return m_strJobName; }
 
@@ -43,12 +40,10 @@ class JobName : public IPrintOptionAttribute {
     Common::Util::VPC_String m_strJobName;
 };
 
-class UserName : public IPrintOptionAttribute {
+class UserName : public HeapCopyable<UserName, IPrintOptionAttribute> {
   public:
     explicit UserName(const char* userName);
     ~UserName() override = default;
-    UserName* CopyAlloc() const override;
-    void ReleaseAlloc() override;
 
     const Common::Util::VPC_String& GetUserName() const { return m_strUserName; }
 
@@ -56,12 +51,10 @@ class UserName : public IPrintOptionAttribute {
     Common::Util::VPC_String m_strUserName;
 };
 
-class SecurePrint : public IPrintOptionAttribute {
+class SecurePrint : public HeapCopyable<SecurePrint, IPrintOptionAttribute> {
   public:
     explicit SecurePrint(const char* id);
     ~SecurePrint() override = default;
-    SecurePrint* CopyAlloc() const override;
-    void ReleaseAlloc() override;
 
     const Common::Util::VPC_String& GetID() const { return m_strID; }
 
@@ -69,12 +62,10 @@ class SecurePrint : public IPrintOptionAttribute {
     Common::Util::VPC_String m_strID;  // secure print ID
 };
 
-class ConfidentialPrint : public IPrintOptionAttribute {
+class ConfidentialPrint : public HeapCopyable<ConfidentialPrint, IPrintOptionAttribute> {
   public:
     ConfidentialPrint(const char* id, const char* password);
     ~ConfidentialPrint() override = default;
-    ConfidentialPrint* CopyAlloc() const override;
-    void ReleaseAlloc() override;
 
     const Common::Util::VPC_String& GetID() const { return m_strID; }
     const Common::Util::VPC_String& GetPW() const { return m_strPW; }
@@ -84,15 +75,13 @@ class ConfidentialPrint : public IPrintOptionAttribute {
     Common::Util::VPC_String m_strPW;  // password
 };
 
-class JobAccounting : public IPrintOptionAttribute {
+class JobAccounting : public HeapCopyable<JobAccounting, IPrintOptionAttribute> {
   public:
     // ID-only exactly when the password is empty (or null).
     JobAccounting(const char* id, const char* password, int groupPermission, int pwEncryption);
     // ID only: empty password, no password encryption.
     JobAccounting(const char* id, int groupPermission);
     ~JobAccounting() override = default;
-    JobAccounting* CopyAlloc() const override;
-    void ReleaseAlloc() override;
 
     const Common::Util::VPC_String& GetID() const { return m_strID; }
     const Common::Util::VPC_String& GetPW() const { return m_strPW; }

@@ -7,12 +7,13 @@
 
 #include <cstdint>
 
+#include "composer/options/HeapCopyable.h"
 #include "composer/options/IPrintOptionAttribute.h"
 
 namespace VelmoraPDLComposer {
 namespace PrintOptionAttribute {
 
-class Chromaticity : public IPrintOptionAttribute {
+class Chromaticity : public HeapCopyable<Chromaticity, IPrintOptionAttribute> {
   public:
     enum Enum_Chromaticity : int32_t {
         CHROMATICITY_MONOCHROME = 0,
@@ -22,8 +23,6 @@ class Chromaticity : public IPrintOptionAttribute {
     explicit Chromaticity(Enum_Chromaticity value);
     explicit Chromaticity(int value);  // non-zero is colour
     ~Chromaticity() override = default;
-    Chromaticity* CopyAlloc() const override;
-    void ReleaseAlloc() override;
 
     Enum_Chromaticity GetValue() const { return m_nValue; }
     void SetValue(Enum_Chromaticity value) { m_nValue = value; }
@@ -32,12 +31,10 @@ class Chromaticity : public IPrintOptionAttribute {
     Enum_Chromaticity m_nValue;
 };
 
-class Copies : public IPrintOptionAttribute {
+class Copies : public HeapCopyable<Copies, IPrintOptionAttribute> {
   public:
     explicit Copies(uint16_t value);
     ~Copies() override = default;
-    Copies* CopyAlloc() const override;
-    void ReleaseAlloc() override;
 
     uint16_t GetValue() const { return m_usValue; }
     void SetValue(uint16_t value) { m_usValue = value; }
@@ -46,7 +43,7 @@ class Copies : public IPrintOptionAttribute {
     uint16_t m_usValue;  // number of copies
 };
 
-class Orientation : public IPrintOptionAttribute {
+class Orientation : public HeapCopyable<Orientation, IPrintOptionAttribute> {
   public:
     enum Enum_Orientation : int32_t {
         ORIENTATION_PORTRAIT = 1,
@@ -56,8 +53,6 @@ class Orientation : public IPrintOptionAttribute {
     explicit Orientation(Enum_Orientation value);
     explicit Orientation(int value);  // 1 and 2 kept, anything else portrait
     ~Orientation() override = default;
-    Orientation* CopyAlloc() const override;
-    void ReleaseAlloc() override;
 
     Enum_Orientation GetValue() const { return m_nValue; }
     void SetValue(Enum_Orientation value) { m_nValue = value; }
@@ -66,7 +61,7 @@ class Orientation : public IPrintOptionAttribute {
     Enum_Orientation m_nValue;
 };
 
-class Duplex : public IPrintOptionAttribute {
+class Duplex : public HeapCopyable<Duplex, IPrintOptionAttribute> {
   public:
     // The page loop treats 1 to 3 alike as two-sided.
     enum Enum_Duplex : int32_t {
@@ -81,8 +76,6 @@ class Duplex : public IPrintOptionAttribute {
     // printing, the one choice that never adds blank pages.
     explicit Duplex(int value);
     ~Duplex() override = default;
-    Duplex* CopyAlloc() const override;
-    void ReleaseAlloc() override;
 
     Enum_Duplex GetValue() const { return m_nValue; }
     void SetValue(Enum_Duplex value) { m_nValue = value; }
@@ -91,7 +84,7 @@ class Duplex : public IPrintOptionAttribute {
     Enum_Duplex m_nValue;
 };
 
-class ManufacturerType : public IPrintOptionAttribute {
+class ManufacturerType : public HeapCopyable<ManufacturerType, IPrintOptionAttribute> {
   public:
     // The application's maker code, kept as it comes; the library names no
     // values of its own.
@@ -99,8 +92,6 @@ class ManufacturerType : public IPrintOptionAttribute {
 
     explicit ManufacturerType(Enum_ManufacturerType value);
     ~ManufacturerType() override = default;
-    ManufacturerType* CopyAlloc() const override;
-    void ReleaseAlloc() override;
 
     Enum_ManufacturerType GetManufacturerType() const { return m_nValue; }
     void SetManufacturerType(Enum_ManufacturerType value) { m_nValue = value; }
@@ -109,7 +100,7 @@ class ManufacturerType : public IPrintOptionAttribute {
     Enum_ManufacturerType m_nValue;
 };
 
-class Collate : public IPrintOptionAttribute {
+class Collate : public HeapCopyable<Collate, IPrintOptionAttribute> {
   public:
     enum Enum_Collate : int32_t {
         COLLATE_PAGE_COPIES = 1,     // one pass, each page asked for all copies
@@ -120,8 +111,6 @@ class Collate : public IPrintOptionAttribute {
     explicit Collate(Enum_Collate value);
     explicit Collate(int value);  // 2 and 3 kept, anything else 1
     ~Collate() override = default;
-    Collate* CopyAlloc() const override;
-    void ReleaseAlloc() override;
 
     Enum_Collate GetValue() const { return m_nValue; }
     void SetValue(Enum_Collate value) { m_nValue = value; }
@@ -130,7 +119,7 @@ class Collate : public IPrintOptionAttribute {
     Enum_Collate m_nValue;
 };
 
-class DocumentQuality : public IPrintOptionAttribute {
+class DocumentQuality : public HeapCopyable<DocumentQuality, IPrintOptionAttribute> {
   public:
     enum Enum_DocumentQuality : int32_t {
         DOCUMENTQUALITY_NORMAL = 0,
@@ -140,8 +129,6 @@ class DocumentQuality : public IPrintOptionAttribute {
     explicit DocumentQuality(Enum_DocumentQuality value);
     explicit DocumentQuality(int value);  // 1 kept, anything else 0
     ~DocumentQuality() override = default;
-    DocumentQuality* CopyAlloc() const override;
-    void ReleaseAlloc() override;
 
     Enum_DocumentQuality GetValue() const { return m_nValue; }
     void SetValue(Enum_DocumentQuality value) { m_nValue = value; }
@@ -150,7 +137,7 @@ class DocumentQuality : public IPrintOptionAttribute {
     Enum_DocumentQuality m_nValue;
 };
 
-class ColorScaleMode : public IPrintOptionAttribute {
+class ColorScaleMode : public HeapCopyable<ColorScaleMode, IPrintOptionAttribute> {
   public:
     enum Enum_ColorScaleMode : int32_t {
         COLORSCALEMODE_BILINEAR = 0,
@@ -160,8 +147,6 @@ class ColorScaleMode : public IPrintOptionAttribute {
     explicit ColorScaleMode(Enum_ColorScaleMode value);
     explicit ColorScaleMode(int value);  // 1 kept, anything else 0
     ~ColorScaleMode() override = default;
-    ColorScaleMode* CopyAlloc() const override;
-    void ReleaseAlloc() override;
 
     Enum_ColorScaleMode GetValue() const { return m_nValue; }
     void SetValue(Enum_ColorScaleMode value) { m_nValue = value; }
@@ -170,12 +155,10 @@ class ColorScaleMode : public IPrintOptionAttribute {
     Enum_ColorScaleMode m_nValue;
 };
 
-class Resolution : public IPrintOptionAttribute {
+class Resolution : public HeapCopyable<Resolution, IPrintOptionAttribute> {
   public:
     Resolution(uint32_t xResolution, uint32_t yResolution);
     ~Resolution() override = default;
-    Resolution* CopyAlloc() const override;
-    void ReleaseAlloc() override;
 
     uint32_t GetXResolution() const { return m_nXResolution; }
     uint32_t GetYResolution() const { return m_nYResolution; }
