@@ -1,13 +1,27 @@
 #!/usr/bin/env bash
 # Installs what is missing, builds the library and the app's Java classes
-# (default preset), and runs the sample app, which prints the documents
-# under samples/ into printer-data files under out/ (or the folder given).
+# (default preset), and runs the sample app: it prints the documents under
+# samples/, or the files given, into printer-data files under out/ (or the
+# folder given with --out), and ends with a summary of each job. The
+# installation and build output goes to a log file, named below.
+#
+#   bash scripts/run-sample.sh [--out DIR] [FILE ...]
 set -euo pipefail
-cd "$(dirname "${BASH_SOURCE[0]}")/.."
-out=${1:-out}
-bash scripts/setup-deps.sh
+root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
+log="$root/build/run-sample.log"
+mkdir -p "$root/build"
 export JAVA_HOME=${JAVA_HOME:-/usr/lib/jvm/java-17-openjdk-amd64}
-cmake --preset default >/dev/null
-cmake --build --preset default --target VelmoraPDLComposer_MD2 lumeryx_app
-"$JAVA_HOME/bin/java" -Dfile.encoding=UTF-8 -Djava.library.path=build/default/composer \
-  -cp build/default/java/lumeryx-app.jar com.vlm.print.lumeryx.sample.SampleApp samples "$out"
+
+echo "run-sample: installing what is missing and building the library (output in $log)"
+if ! (cd "$root" && bash scripts/setup-deps.sh && cmake --preset default &&
+      cmake --build --preset default --target VelmoraPDLComposer_MD2 lumeryx_app) >"$log" 2>&1; then
+  echo "run-sample: the build failed; the end of $log:" >&2
+  tail -n 20 "$log" >&2
+  exit 1
+fi
+
+# Run from the caller's folder, so that the files given are found where
+# the caller named them; --out given by the caller comes later and wins.
+exec "$JAVA_HOME/bin/java" -Dfile.encoding=UTF-8 -Djava.library.path="$root/build/default/composer" \
+  -cp "$root/build/default/java/lumeryx-app.jar" com.vlm.print.lumeryx.sample.SampleApp \
+  --samples "$root/samples" --out "$root/out" "$@"

@@ -1,7 +1,6 @@
 package com.vlm.print.lumeryx.sample;
 
 import com.vlm.print.lumeryx.PDLComposer;
-import com.vlm.print.lumeryx.PrintingStatusMonitor;
 import com.vlm.print.lumeryx.io.FileVPSOutputStream;
 import com.vlm.print.lumeryx.pagedata.DirectPrintDoc;
 import com.vlm.print.lumeryx.pagedata.DirectPrintDocSet;
@@ -11,36 +10,57 @@ import com.vlm.print.lumeryx.printoptionattribute.MediaInfo;
 import com.vlm.print.lumeryx.printoptionattribute.PDLType;
 import com.vlm.print.lumeryx.printoptionattribute.PrintOptionAttributeSet;
 import java.io.File;
+import java.io.PrintStream;
+import java.util.ArrayList;
+import java.util.Arrays;
+import java.util.List;
+import java.util.Locale;
 
 /**
- * Prints the project's sample documents the way the app does: builds the
- * print options and the page data, hands them to the library with a
- * file-backed output stream, and writes each job to a file, as a printer
- * would receive it.
+ * Prints sample jobs the way the app does: for each job it builds the print
+ * options and the page data, hands them to the library with a file-backed
+ * output stream and a status monitor, and writes the job to a file, as a
+ * printer would receive it. Each job is one small method below; the
+ * command line, the status lines and the summary are shared.
  *
- * <p>Usage: {@code SampleApp <samples folder> <output folder>}.
+ * <p>Usage: {@code SampleApp [--samples DIR] [--out DIR] [FILE ...]}. Given
+ * files go to the jobs that take the user's files (for now direct print),
+ * in place of the bundled samples.
  */
 public final class SampleApp {
-    private static final int DIRECT_PRINT_TYPE_PDF = 0;
-    private static final int DIRECT_PRINT_TYPE_JPEG = 2;
-    private static final int PDL_TYPE_DIRECT_PRINT = 3;
+    static final int PDL_TYPE_DIRECT_PRINT = 3;
     private static final int MEDIA_SIZE_A4 = 9;
     private static final int MEDIA_TYPE_NORMAL = 1;
 
     private SampleApp() {
     }
 
-    /** Prints each status notification as it comes. */
-    private static final class ConsoleMonitor extends PrintingStatusMonitor {
-        private static final String[] TYPES = {
-            "start", "begin job", "begin page", "progress", "end page", "end job", "cancelled", "error",
-        };
+    /** The jobs, in the order they print. */
+    private static List<SampleJob> jobs(SampleArguments args) throws SampleArguments.Problem {
+        List<SampleJob> jobs = new ArrayList<>();
+        jobs.add(directPrint(args));
+        return jobs;
+    }
 
-        @Override
-        public void Notify(int type, int value) {
-            String name = type >= 0 && type < TYPES.length ? TYPES[type] : "status " + type;
-            System.out.println("  " + name + " " + value);
+    /**
+     * Documents the printer reads itself (the bundled PDF and JPEG, or the
+     * user's files), sent as they are, each in a PJL job of its own.
+     */
+    private static SampleJob directPrint(SampleArguments args) throws SampleArguments.Problem {
+        List<File> files = args.files;
+        if (files.isEmpty()) {
+            File folder = new File(args.samples, "directprint");
+            files = Arrays.asList(new File(folder, "hello.pdf"), new File(folder, "gradient.jpg"));
         }
+        DirectPrintDocSet docs = new DirectPrintDocSet();
+        List<String> names = new ArrayList<>();
+        for (File file : files) {
+            SampleArguments.checkReadable(file);
+            docs.datas.add(new DirectPrintDoc(1, 1, DirectPrintTypes.of(file), file.getPath()));
+            names.add(file.getName());
+        }
+        return new SampleJob("direct print", PDL_TYPE_DIRECT_PRINT, "direct-print.prn",
+                options("direct-print sample", PDL_TYPE_DIRECT_PRINT), docs, names);
     }
 
     /** Colour on plain A4 with the given job name and printer language. */
@@ -53,36 +73,84 @@ public final class SampleApp {
         return options;
     }
 
-    /** The PDF and the JPEG sample sent as they are, each in a PJL job of its own. */
-    private static boolean printDirect(PDLComposer composer, File samples, File out) {
-        File folder = new File(samples, "directprint");
-        DirectPrintDocSet docs = new DirectPrintDocSet();
-        docs.datas.add(new DirectPrintDoc(1, 1, DIRECT_PRINT_TYPE_PDF, new File(folder, "hello.pdf").getPath()));
-        docs.datas.add(new DirectPrintDoc(1, 1, DIRECT_PRINT_TYPE_JPEG,
-                new File(folder, "gradient.jpg").getPath()));
-        File target = new File(out, "direct-print.prn");
-        System.out.println("direct print of " + folder);
-        FileVPSOutputStream stream = new FileVPSOutputStream(target.getPath());
-        int result = composer.generatePDLData(options("direct-print sample", PDL_TYPE_DIRECT_PRINT), docs, stream,
-                new ConsoleMonitor());
-        if (result != 1) {
-            System.out.println("direct print failed");
-            return false;
+    /** What one job came to, for the summary. */
+    private static final class Outcome {
+        final SampleJob job;
+        final File target;
+        final boolean ok;
+        final int pages;
+        final double seconds;
+        final String error;
+
+        Outcome(SampleJob job, File target, boolean ok, int pages, double seconds, String error) {
+            this.job = job;
+            this.target = target;
+            this.ok = ok;
+            this.pages = pages;
+            this.seconds = seconds;
+            this.error = error;
         }
-        System.out.println("wrote " + target.length() + " bytes to " + target.getAbsolutePath());
-        return true;
+    }
+
+    private static Outcome print(PDLComposer composer, SampleJob job, File outFolder, PrintStream out) {
+        File target = new File(outFolder, job.outputFile);
+        out.println(job.name + ": " + String.join(", ", job.documents));
+        ConsoleMonitor monitor = new ConsoleMonitor(out, job.documents);
+        long start = System.nanoTime();
+        int result = composer.generatePDLData(job.options, job.pageData, new FileVPSOutputStream(target.getPath()),
+                monitor);
+        double seconds = (System.nanoTime() - start) / 1e9;
+        String error = result == 1 ? null : monitor.lastError != null ? monitor.lastError : "the job failed";
+        return new Outcome(job, target, result == 1, monitor.pagesPrinted, seconds, error);
+    }
+
+    private static void summarise(List<Outcome> outcomes, PrintStream out) {
+        out.println();
+        out.println("summary:");
+        for (Outcome o : outcomes) {
+            String what = o.job.documents.size() + (o.job.documents.size() == 1 ? " document" : " documents")
+                    + " (" + String.join(", ", o.job.documents) + ")";
+            out.println(String.format(Locale.ROOT, "  %s: %s into %s, %d bytes, %d %s, %.2f s%s", o.job.name, what,
+                    o.target.getAbsolutePath(), o.target.length(), o.pages, o.pages == 1 ? "page" : "pages",
+                    o.seconds, o.ok ? "" : " - FAILED, " + o.error));
+        }
+    }
+
+    /**
+     * Runs the app with the given command line, writing what it says to
+     * {@code out} and its complaints to {@code err}; answers the exit
+     * status: 0 when every job printed, 1 when a job failed, 2 for a bad
+     * command line (nothing is printed then).
+     */
+    public static int run(String[] argv, PrintStream out, PrintStream err) {
+        SampleArguments args;
+        List<SampleJob> jobs;
+        try {
+            args = SampleArguments.parse(argv);
+            if (args.help) {
+                out.println(SampleArguments.USAGE);
+                return 0;
+            }
+            jobs = jobs(args);
+        } catch (SampleArguments.Problem e) {
+            err.println("SampleApp: " + e.getMessage());
+            err.println(SampleArguments.USAGE);
+            return 2;
+        }
+        if (!args.out.isDirectory() && !args.out.mkdirs()) {
+            err.println("SampleApp: cannot make the output folder " + args.out.getAbsolutePath());
+            return 2;
+        }
+        PDLComposer composer = new PDLComposer();
+        List<Outcome> outcomes = new ArrayList<>();
+        for (SampleJob job : jobs) {
+            outcomes.add(print(composer, job, args.out, out));
+        }
+        summarise(outcomes, out);
+        return outcomes.stream().allMatch(o -> o.ok) ? 0 : 1;
     }
 
     public static void main(String[] args) {
-        File samples = new File(args.length > 0 ? args[0] : "samples");
-        File out = new File(args.length > 1 ? args[1] : "out");
-        if (!out.isDirectory() && !out.mkdirs()) {
-            System.err.println("cannot make the output folder " + out.getAbsolutePath());
-            System.exit(1);
-        }
-        PDLComposer composer = new PDLComposer();
-        boolean ok = printDirect(composer, samples, out);
-        System.out.println(ok ? "the printer data is in " + out.getAbsolutePath() : "a sample failed");
-        System.exit(ok ? 0 : 1);
+        System.exit(run(args, System.out, System.err));
     }
 }

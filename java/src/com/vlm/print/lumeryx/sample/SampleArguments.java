@@ -1,0 +1,84 @@
+package com.vlm.print.lumeryx.sample;
+
+import java.io.File;
+import java.io.FileInputStream;
+import java.io.IOException;
+import java.io.InputStream;
+import java.util.ArrayList;
+import java.util.List;
+
+/**
+ * The sample app's command line: the folder of the bundled samples, the
+ * output folder, and the user's own files. Each file is checked here, so
+ * that a missing, empty or unreadable file is named before any job runs.
+ */
+final class SampleArguments {
+    static final String USAGE = "usage: SampleApp [--samples DIR] [--out DIR] [FILE ...]\n"
+            + "  Prints the bundled samples, or the given files (PDF, TIFF, JPEG, BMP or PNG, by their\n"
+            + "  extension) as a direct-print job, into printer-data files in the output folder.\n"
+            + "  --samples DIR  the bundled samples (default: samples)\n"
+            + "  --out DIR      where the printer data goes (default: out)";
+
+    File samples = new File("samples");
+    File out = new File("out");
+    final List<File> files = new ArrayList<>();
+    boolean help;
+
+    /** Thrown with the words the user sees. */
+    static final class Problem extends Exception {
+        private static final long serialVersionUID = 1L;
+
+        Problem(String message) {
+            super(message);
+        }
+    }
+
+    static SampleArguments parse(String[] args) throws Problem {
+        SampleArguments parsed = new SampleArguments();
+        for (int i = 0; i < args.length; ++i) {
+            String arg = args[i];
+            if (arg.equals("--help") || arg.equals("-h")) {
+                parsed.help = true;
+            } else if (arg.equals("--samples") || arg.equals("--out")) {
+                if (i + 1 >= args.length) {
+                    throw new Problem(arg + " needs a folder");
+                }
+                File folder = new File(args[++i]);
+                if (arg.equals("--samples")) {
+                    parsed.samples = folder;
+                } else {
+                    parsed.out = folder;
+                }
+            } else if (arg.startsWith("--")) {
+                throw new Problem("unknown option " + arg);
+            } else {
+                File file = new File(arg);
+                checkReadable(file);
+                DirectPrintTypes.of(file);
+                parsed.files.add(file);
+            }
+        }
+        return parsed;
+    }
+
+    /** Throws, naming the file, unless it is a non-empty file that can be read. */
+    static void checkReadable(File file) throws Problem {
+        String name = file.getPath();
+        if (!file.exists()) {
+            throw new Problem(name + ": no such file");
+        }
+        if (!file.isFile()) {
+            throw new Problem(name + ": not a file");
+        }
+        if (file.length() == 0) {
+            throw new Problem(name + ": the file is empty");
+        }
+        try (InputStream in = new FileInputStream(file)) {
+            if (in.read() < 0) {
+                throw new Problem(name + ": the file is empty");
+            }
+        } catch (IOException e) {
+            throw new Problem(name + ": cannot be read (" + e.getMessage() + ")");
+        }
+    }
+}

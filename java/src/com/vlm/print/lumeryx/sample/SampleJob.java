@@ -1,0 +1,37 @@
+package com.vlm.print.lumeryx.sample;
+
+import com.vlm.print.lumeryx.printoptionattribute.PrintOptionAttributeSet;
+import java.util.List;
+
+/**
+ * One job of the sample app: what it prints, in which printer language,
+ * into which file, with which options and page data. The documents name
+ * the pages in the order the job prints them, for the status lines and the
+ * summary.
+ */
+final class SampleJob {
+    final String name;
+    final int pdlType;
+    final String outputFile;
+    final PrintOptionAttributeSet options;
+    final Object pageData;
+    final List<String> documents;
+
+    /**
+     * @param name what the job is, in a few words ("direct print")
+     * @param pdlType the PDL type option's number (3 direct print, ...)
+     * @param outputFile the file, in the output folder, the job is written to
+     * @param options the print options, the PDL type among them
+     * @param pageData a {@code PageSet} or a {@code DirectPrintDocSet}
+     * @param documents the name of each page or document, in print order
+     */
+    SampleJob(String name, int pdlType, String outputFile, PrintOptionAttributeSet options, Object pageData,
+            List<String> documents) {
+        this.name = name;
+        this.pdlType = pdlType;
+        this.outputFile = outputFile;
+        this.options = options;
+        this.pageData = pageData;
+        this.documents = documents;
+    }
+}

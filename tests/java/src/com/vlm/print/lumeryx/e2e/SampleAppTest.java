@@ -1,0 +1,154 @@
+package com.vlm.print.lumeryx.e2e;
+
+import static org.junit.Assert.assertArrayEquals;
+import static org.junit.Assert.assertEquals;
+import static org.junit.Assert.assertFalse;
+import static org.junit.Assert.assertTrue;
+
+import com.vlm.print.lumeryx.sample.SampleApp;
+import java.io.ByteArrayOutputStream;
+import java.io.File;
+import java.io.IOException;
+import java.io.PrintStream;
+import java.nio.charset.StandardCharsets;
+import java.nio.file.Files;
+import java.nio.file.Path;
+import java.nio.file.Paths;
+import java.util.ArrayList;
+import java.util.Arrays;
+import java.util.List;
+import org.junit.Rule;
+import org.junit.Test;
+import org.junit.rules.TemporaryFolder;
+
+/**
+ * The sample app end to end, as the run command starts it: the bundled
+ * samples and the user's own files through the real library into printer
+ * data files, its status lines and summary, and the files it refuses.
+ */
+public class SampleAppTest {
+    private static final Path SAMPLES = Paths.get(System.getProperty("vpc.samples", "samples"));
+
+    @Rule
+    public TemporaryFolder tmp = new TemporaryFolder();
+
+    /** What one run of the app said and answered. */
+    private static final class Run {
+        int status;
+        String out;
+        String err;
+    }
+
+    private static Run run(String... args) {
+        ByteArrayOutputStream out = new ByteArrayOutputStream();
+        ByteArrayOutputStream err = new ByteArrayOutputStream();
+        Run run = new Run();
+        run.status = SampleApp.run(args, new PrintStream(out, true), new PrintStream(err, true));
+        run.out = new String(out.toByteArray(), StandardCharsets.UTF_8);
+        run.err = new String(err.toByteArray(), StandardCharsets.UTF_8);
+        return run;
+    }
+
+    /** The PJL job of one document of the sample's options (colour, A4 plain, pages 1 to 1). */
+    private static byte[] expectedDocument(Path file, String language) throws IOException {
+        byte[] content = Files.readAllBytes(file);
+        String header = Jobs.UEL
+                + "@PJL SET COPIES=1\r\n"
+                + "@PJL SET JOBNAME=\"direct-print sample\"\r\n"
+                + "@PJL SET COLORMODE=COLOR\r\n"
+                + "@PJL SET PRINTQUALITY=NORMAL\r\n"
+                + "@PJL SET PAPER=A4\r\n"
+                + "@PJL SET PAPERTYPE=OFF\r\n"
+                + "@PJL SET ORIENTATION=PORTRAIT\r\n"
+                + "@PJL SET JOBATTR=\"@ZOOM=0\"\r\n"
+                + "@PJL SET JOBATTR=\"@FSTP=1\"\r\n"
+                + "@PJL SET JOBATTR=\"@LSTP=1\"\r\n"
+                + "@PJL SET JOBATTR=\"@FILESIZE=" + content.length + "\"\r\n"
+                + "@PJL ENTER LANGUAGE=" + language + "\r\n";
+        ByteArrayOutputStream out = new ByteArrayOutputStream();
+        out.write(header.getBytes(StandardCharsets.US_ASCII));
+        out.write(content);
+        out.write(Jobs.UEL.getBytes(StandardCharsets.US_ASCII));
+        return out.toByteArray();
+    }
+
+    /** The app in a JVM of its own, as the run command starts it: its exit status and output. */
+    private static Run runProcess(String... args) throws Exception {
+        List<String> command = new ArrayList<>();
+        command.add(Paths.get(System.getProperty("java.home"), "bin", "java").toString());
+        command.add("-Djava.library.path=" + System.getProperty("java.library.path"));
+        command.add("-cp");
+        command.add(System.getProperty("java.class.path"));
+        command.add(SampleApp.class.getName());
+        command.addAll(Arrays.asList(args));
+        Process process = new ProcessBuilder(command).start();
+        process.getOutputStream().close();
+        Run run = new Run();
+        // The app says little; reading one stream after the other cannot stall it.
+        run.out = new String(process.getInputStream().readAllBytes(), StandardCharsets.UTF_8);
+        run.err = new String(process.getErrorStream().readAllBytes(), StandardCharsets.UTF_8);
+        run.status = process.waitFor();
+        return run;
+    }
+
+    @Test
+    public void bundledSamplesPrintWithNamedStatusesAndASummary() throws Exception {
+        File outFolder = new File(tmp.getRoot(), "printed");
+        Run run = runProcess("--samples", SAMPLES.toString(), "--out", outFolder.getPath());
+        assertEquals(run.out + run.err, 0, run.status);
+
+        Path pdf = SAMPLES.resolve("directprint/hello.pdf");
+        Path jpeg = SAMPLES.resolve("directprint/gradient.jpg");
+        ByteArrayOutputStream expected = new ByteArrayOutputStream();
+        expected.write(expectedDocument(pdf, "PDF"));
+        expected.write(expectedDocument(jpeg, "JPEG"));
+        File target = new File(outFolder, "direct-print.prn");
+        assertArrayEquals(expected.toByteArray(), Files.readAllBytes(target.toPath()));
+
+        String lines = run.out;
+        assertTrue(lines, lines.contains("  begin page 0 (hello.pdf)\n  progress 100 % (hello.pdf)\n"
+                + "  end page 0 (hello.pdf)\n  begin page 0 (gradient.jpg)\n"));
+        assertTrue(lines, lines.contains("  end job 1\n"));
+        assertTrue(lines, lines.contains("  direct print: 2 documents (hello.pdf, gradient.jpg) into "
+                + target.getAbsolutePath() + ", " + expected.size() + " bytes, 2 pages, "));
+        assertFalse(lines, lines.contains("FAILED"));
+        assertEquals("", run.err);
+    }
+
+    @Test
+    public void theUsersFilesReplaceTheBundledOnes() throws Exception {
+        Path png = Jobs.makeFile(tmp.getRoot().toPath(), "Scan 1.PNG", 5000, 7);
+        File outFolder = tmp.newFolder("mine");
+        Run run = run("--samples", SAMPLES.toString(), "--out", outFolder.getPath(), png.toString());
+        assertEquals(run.out + run.err, 0, run.status);
+        assertArrayEquals(expectedDocument(png, "PNG"),
+                Files.readAllBytes(new File(outFolder, "direct-print.prn").toPath()));
+        assertTrue(run.out, run.out.contains("direct print: 1 document (Scan 1.PNG) into "));
+    }
+
+    @Test
+    public void filesThatCannotBePrintedAreNamedAndNothingIsPrinted() throws Exception {
+        Path dir = tmp.getRoot().toPath();
+        Path good = Jobs.makeFile(dir, "good.pdf", 100, 1);
+        Path empty = Files.write(dir.resolve("empty.pdf"), new byte[0]);
+        Path folder = Files.createDirectory(dir.resolve("folder.pdf"));
+        Path text = Jobs.makeFile(dir, "notes.txt", 10, 2);
+        String[][] cases = {
+            {dir.resolve("missing.pdf").toString(), "no such file"},
+            {empty.toString(), "the file is empty"},
+            {folder.toString(), "not a file"},
+            {text.toString(), "not a document the printer reads"},
+        };
+        for (String[] c : cases) {
+            File outFolder = new File(dir.toFile(), "out-" + new File(c[0]).getName());
+            Run run = run("--samples", SAMPLES.toString(), "--out", outFolder.getPath(), good.toString(), c[0]);
+            assertEquals(c[0], 2, run.status);
+            assertTrue(run.err, run.err.contains(c[0] + ": " + c[1]));
+            assertFalse(c[0], new File(outFolder, "direct-print.prn").exists());
+            assertEquals(c[0], "", run.out);
+        }
+        Run unknown = run("--colour");
+        assertEquals(2, unknown.status);
+        assertTrue(unknown.err, unknown.err.contains("unknown option --colour"));
+    }
+}
