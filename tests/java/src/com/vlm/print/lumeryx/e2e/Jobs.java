@@ -53,20 +53,29 @@ final class Jobs {
 
     /** The PJL job of one PDF document of pages 1 to 3 under the options above. */
     static byte[] expectedDocument(Path file) throws IOException {
+        return expectedDocument(file, JOB_NAME, 1, 3, "PDF");
+    }
+
+    /**
+     * The PJL job of one document in colour on plain A4, with the given job
+     * name, page range and language word.
+     */
+    static byte[] expectedDocument(Path file, String jobName, int firstPage, int lastPage, String language)
+            throws IOException {
         byte[] content = Files.readAllBytes(file);
         String header = UEL
                 + "@PJL SET COPIES=1\r\n"
-                + "@PJL SET JOBNAME=\"" + JOB_NAME + "\"\r\n"
+                + "@PJL SET JOBNAME=\"" + jobName + "\"\r\n"
                 + "@PJL SET COLORMODE=COLOR\r\n"
                 + "@PJL SET PRINTQUALITY=NORMAL\r\n"
                 + "@PJL SET PAPER=A4\r\n"
                 + "@PJL SET PAPERTYPE=OFF\r\n"
                 + "@PJL SET ORIENTATION=PORTRAIT\r\n"
                 + "@PJL SET JOBATTR=\"@ZOOM=0\"\r\n"
-                + "@PJL SET JOBATTR=\"@FSTP=1\"\r\n"
-                + "@PJL SET JOBATTR=\"@LSTP=3\"\r\n"
+                + "@PJL SET JOBATTR=\"@FSTP=" + firstPage + "\"\r\n"
+                + "@PJL SET JOBATTR=\"@LSTP=" + lastPage + "\"\r\n"
                 + "@PJL SET JOBATTR=\"@FILESIZE=" + content.length + "\"\r\n"
-                + "@PJL ENTER LANGUAGE=PDF\r\n";
+                + "@PJL ENTER LANGUAGE=" + language + "\r\n";
         ByteArrayOutputStream out = new ByteArrayOutputStream();
         out.write(header.getBytes(StandardCharsets.US_ASCII));
         out.write(content);

@@ -49,27 +49,9 @@ public class SampleAppTest {
         return run;
     }
 
-    /** The PJL job of one document of the sample's options (colour, A4 plain, pages 1 to 1). */
+    /** The PJL job of one document under the sample's options (pages 1 to 1). */
     private static byte[] expectedDocument(Path file, String language) throws IOException {
-        byte[] content = Files.readAllBytes(file);
-        String header = Jobs.UEL
-                + "@PJL SET COPIES=1\r\n"
-                + "@PJL SET JOBNAME=\"direct-print sample\"\r\n"
-                + "@PJL SET COLORMODE=COLOR\r\n"
-                + "@PJL SET PRINTQUALITY=NORMAL\r\n"
-                + "@PJL SET PAPER=A4\r\n"
-                + "@PJL SET PAPERTYPE=OFF\r\n"
-                + "@PJL SET ORIENTATION=PORTRAIT\r\n"
-                + "@PJL SET JOBATTR=\"@ZOOM=0\"\r\n"
-                + "@PJL SET JOBATTR=\"@FSTP=1\"\r\n"
-                + "@PJL SET JOBATTR=\"@LSTP=1\"\r\n"
-                + "@PJL SET JOBATTR=\"@FILESIZE=" + content.length + "\"\r\n"
-                + "@PJL ENTER LANGUAGE=" + language + "\r\n";
-        ByteArrayOutputStream out = new ByteArrayOutputStream();
-        out.write(header.getBytes(StandardCharsets.US_ASCII));
-        out.write(content);
-        out.write(Jobs.UEL.getBytes(StandardCharsets.US_ASCII));
-        return out.toByteArray();
+        return Jobs.expectedDocument(file, "direct-print sample", 1, 1, language);
     }
 
     /** The app in a JVM of its own, as the run command starts it: its exit status and output. */
