@@ -90,6 +90,12 @@ struct TIFFDecoder::Impl {
 
     explicit Impl(const SharedPtr<IOStream>& s) : stream(s), pageFormat(ColorSpaceUnknown, 8, 1) {}
 
+    // The rows of a read or pass of `rows` that the page still has.
+    uint32_t rowsToDeliver(uint32_t rows) const {
+        const uint32_t left = height - currentRow;
+        return rows < left ? rows : left;
+    }
+
     bool usesRGBA() const {
         return pageFormat.colorSpace != ColorSpaceBW && !planar && (readMode == ReadModeJPEG || ycbcr);
     }
@@ -379,8 +385,7 @@ Status TIFFDecoder::doReadScanlinesBW(uint8_t* buffer, uint32_t rows, uint32_t x
                                       uint32_t& rowsRead) {
     Impl& s = *impl;
     if (!changer.hasKernel()) return StatusIOError;
-    const uint32_t left = s.height - s.currentRow;
-    const uint32_t n = rows < left ? rows : left;
+    const uint32_t n = s.rowsToDeliver(rows);
     const size_t stride = static_cast<size_t>(destInfo.rowBytes(columns));
     uint8_t* const line = s.scanline.data();
     for (uint32_t r = 0; r < n; ++r) {
@@ -408,8 +413,7 @@ Status TIFFDecoder::doReadScanlinesPlanar(uint8_t* buffer, uint32_t rows, uint32
                                           uint32_t& rowsRead) {
     Impl& s = *impl;
     if (!changer.hasKernel()) return StatusIOError;
-    const uint32_t left = s.height - s.currentRow;
-    const uint32_t n = rows < left ? rows : left;
+    const uint32_t n = s.rowsToDeliver(rows);
     const size_t stride = static_cast<size_t>(destInfo.rowBytes(columns));
     const uint32_t planes = GetChannels(s.pageFormat.colorSpace);
     const uint32_t sampleBytes = s.pageFormat.bitsPerChannel / 8;
@@ -450,8 +454,7 @@ Status TIFFDecoder::doReadScanlinesJPEGOrYCbCr(uint8_t* buffer, uint32_t rows, u
     if (s.changer.getDstFormat() != static_cast<const ImageFormat&>(destInfo))
         s.changer = ImageFormatChanger(ImageFormat(ColorSpaceRGBA, 8, 1), destInfo);
     if (!s.changer.hasKernel()) return StatusIOError;
-    const uint32_t left = s.height - s.currentRow;
-    const uint32_t n = rows < left ? rows : left;
+    const uint32_t n = s.rowsToDeliver(rows);
     const size_t stride = static_cast<size_t>(destInfo.rowBytes(columns));
     for (uint32_t r = 0; r < n; ++r) {
         const uint32_t row = s.currentRow;
@@ -496,8 +499,7 @@ Status TIFFDecoder::doReadScanlinesColor(uint8_t* buffer, uint32_t rows, uint32_
         LogError("doReadScanlinesColor", "Problem the inversion and the color space is not supported now");
         return StatusNotSupported;
     }
-    const uint32_t left = s.height - s.currentRow;
-    const uint32_t n = rows < left ? rows : left;
+    const uint32_t n = s.rowsToDeliver(rows);
     const size_t stride = static_cast<size_t>(destInfo.rowBytes(columns));
     const uint32_t pixelBytes = s.pageFormat.bytesPerPixel();
     uint8_t* const line = s.scanline.data();
@@ -523,8 +525,7 @@ Status TIFFDecoder::doPassScanlines(uint32_t rows, uint32_t& rowsPassed) {
     rowsPassed = 0;
     Impl& s = *impl;
     if (s.pageStatus != StatusOk) return s.pageStatus;
-    const uint32_t left = s.height - s.currentRow;
-    const uint32_t n = rows < left ? rows : left;
+    const uint32_t n = s.rowsToDeliver(rows);
     // RGBA strips are read when a row of theirs is wanted; uncompressed rows
     // are read where they lie. The other codecs cannot skip: each row is
     // decoded and dropped.
