@@ -19,6 +19,8 @@
 #include "composer/options/PrintOptionSet.h"
 #include "composer/pagedata/DocumentSet.h"
 #include "composer/pagedata/IDocument.h"
+#include "composer/pagedata/ImageData.h"
+#include "composer/pagedata/PrintLayoutInfo.h"
 #include "composer/stream/IDataOutput.h"
 #include "composer/stream/IPrintingStatusMonitor.h"
 
@@ -85,7 +87,9 @@ class IPDLComposer {
     virtual int WritePJL() const;
     // One page; the base does nothing and answers 1.
     virtual int printPage(const IDocument* document);
-    // Lays the job's documents out into m_documentSet; 1 on success.
+    // Lays the job's pages out into m_documentSet as sheets of placed
+    // images (composer/raster/PrintableLayout.cpp); 1 when every image was
+    // placed.
     virtual int composePrintableLayout(const DocumentSet& documents);
 
     // --- The frame. ---
@@ -128,6 +132,29 @@ class IPDLComposer {
     int writePJLDataInt(const char* name, uint32_t value, char* buffer, unsigned long bufferSize) const;
     // name, '"', value, '"', "\r\n". The third argument is not used.
     int writePJLDataDQ(const char* name, const char* value, unsigned long unused = 0) const;
+
+    // --- Layout operations of the raster composers
+    // (composer/raster/PrintableLayout.cpp). ---
+
+    // Places `image` in `frame` (device pixels, on the sheet): scales it to
+    // fit (with `wholeScale` non-zero to a whole-number scale of at least 1),
+    // centres it and gives it a PrintLayoutInfo whose draw area is relative
+    // to `start`. 0, the image unchanged, when its description cannot be had
+    // or it, its crop or the frame has no size, or the area would not fit
+    // 32-bit coordinates.
+    int setImageInfo(const VPC_POSITION& start, const VPC_AREA& frame, PageData::ImageData& image,
+                     int wholeScale);
+    // min(areaW / imageW, areaH / imageH): the scale that fits the image
+    // inside the area; 0 for an image without size.
+    double getScaleRate(uint32_t areaW, uint32_t areaH, uint32_t imageW, uint32_t imageH) const;
+    // max(areaW / imageW, areaH / imageH): the scale that fills the area; 0
+    // for an image without size.
+    double getScaleRateMin(uint32_t areaW, uint32_t areaH, uint32_t imageW, uint32_t imageH) const;
+    // Shrinks a crop of cropW x cropH to the proportions of the area, along
+    // the side that is too long; a crop without size stays as it is. The
+    // layout is not changed.
+    void setCropInfo(uint32_t areaW, uint32_t areaH, uint32_t& cropW, uint32_t& cropH,
+                     PageData::PrintLayoutInfo& layout) const;
 
     // --- Secure-print fields (composer/pjl/SecurePrintFields.h). ---
 

@@ -2,6 +2,8 @@
 
 #include <new>
 
+#include "composer/raster/ImageController.h"
+
 namespace VelmoraPDLComposer {
 namespace PageData {
 
@@ -27,17 +29,12 @@ VPC_String FileImageData::GetIDString() const {
     return m_strFileFullPath;
 }
 
-bool FileImageData::GetImageInfo(uint32_t& /*width*/, uint32_t& /*height*/,
-                                 uint32_t& /*bitsPerPixel*/) const {
-    // The file's description comes from the image controller, which opens a
-    // short-lived reader for it; until that is wired in, it is not known.
-    return false;
+bool FileImageData::GetImageInfo(uint32_t& width, uint32_t& height, uint32_t& bitsPerPixel) const {
+    return PageDataController::ImageController::GetImageInfo(*this, width, height, bitsPerPixel);
 }
 
 int32_t FileImageData::getNumberOfPages() const {
-    // Likewise asked of the image controller; until then a file counts as
-    // one page.
-    return 1;
+    return PageDataController::ImageController::getNumberOfPages(*this);
 }
 
 }  // namespace PageData

@@ -22,6 +22,9 @@ class FileImageData : public ImageData {
 
     // The file path.
     Common::Util::VPC_String GetIDString() const override;
+    // Both read the file through a short-lived image reader: its decoded
+    // size and bits per pixel (false when it cannot be read), and its page
+    // count (0 when it cannot be read).
     bool GetImageInfo(uint32_t& width, uint32_t& height, uint32_t& bitsPerPixel) const override;
     uint32_t getPageNumber() const override { return m_nPageNumber; }
     int32_t getNumberOfPages() const override;

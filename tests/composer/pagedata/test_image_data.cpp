@@ -110,12 +110,14 @@ TEST(ImageDataTest, ConstructionFieldsOfEachKind) {
     EXPECT_EQ(1, custom.getNumberOfPages());
 }
 
-TEST(ImageDataTest, FileImageLeavesItsDescriptionToTheImageController) {
-    FileImageData image(VPC_String("/sdcard/photo.jpg"), ImageData::IMAGE_ROTATE_0);
+TEST(ImageDataTest, FileImageThatCannotBeReadHasNoDescriptionAndNoPages) {
+    FileImageData image(VPC_String("/nonexistent/photo.jpg"), ImageData::IMAGE_ROTATE_0);
     uint32_t w = 7, h = 8, bpp = 9;
     EXPECT_FALSE(image.GetImageInfo(w, h, bpp));
     EXPECT_EQ(7u, w);
-    EXPECT_EQ(1, image.getNumberOfPages());
+    EXPECT_EQ(8u, h);
+    EXPECT_EQ(9u, bpp);
+    EXPECT_EQ(0, image.getNumberOfPages());
 }
 
 TEST(ImageDataTest, RotateValueAndQuarterTurns) {

@@ -1,0 +1,46 @@
+// The temporary stream of an image that the image library must hold whole
+// while it reads it (a progressive JPEG keeps its coefficients there, an
+// interlaced PNG or GIF its rows). Where the job names a temporary folder
+// (the TempFolder option), the stream is a new file in that folder, removed
+// when the stream is destroyed, so the bytes stay out of the job's memory;
+// without the option it is a growable stream in memory.
+#pragma once
+
+#include <string>
+
+#include "composer/options/PrintOptionSet.h"
+#include "imagelib/core/SharedPtr.h"
+#include "imagelib/io/FileIOStream.h"
+#include "imagelib/io/IOStream.h"
+
+namespace VelmoraPDLComposer {
+namespace PDLComposer {
+
+// A readable, writable, seekable file of a name of its own in a folder,
+// created empty and removed when the stream is destroyed (also when the
+// image that used it failed). The name is the prefix followed by six
+// characters chosen so that no existing file is taken over.
+class TempFileIOStream : public LumImgLib::FileIOStream {
+  public:
+    // Null when the file cannot be created (or memory ran out). A prefix
+    // holding a '/' is not used: the file always lies in `folder` itself.
+    static TempFileIOStream* Create(const std::string& folder, const std::string& prefix);
+    ~TempFileIOStream() override;
+
+    const std::string& GetPath() const { return m_strPath; }
+
+  private:
+    TempFileIOStream(FILE* file, const std::string& path);
+
+    std::string m_strPath;
+};
+
+// The temporary stream for one image: a TempFileIOStream in the TempFolder
+// option's folder when the job has a non-empty one, else (also when that
+// file cannot be created, which is logged) a growable memory stream. Empty
+// only when memory ran out.
+LumImgLib::SharedPtr<LumImgLib::IOStream> CreateTemporaryImageStream(
+    const PrintOptionAttribute::PrintOptionSet& options);
+
+}  // namespace PDLComposer
+}  // namespace VelmoraPDLComposer
