@@ -15,8 +15,6 @@
 //   bench_image_reader [photo.jpg] [--runs N]
 //   bench_image_reader --make photo.jpg     (only writes the generated photo)
 //   bench_image_reader --case plain|reader0|reader90 photo.jpg   (one run)
-#include <sys/resource.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -30,6 +28,7 @@
 #include <string>
 #include <vector>
 
+#include "bench/bench_process.h"
 #include "imagelib/io/FileIOStream.h"
 #include "imagelib/io/IOStream.h"
 #include "imagelib/reader/ImageReader.h"
@@ -111,24 +110,6 @@ class CountingStream : public IOStream {
     SharedPtr<IOStream> inner;
 };
 
-uint64_t PeakKiB() {
-    FILE* f = std::fopen("/proc/self/status", "r");
-    uint64_t kib = 0;
-    if (f != nullptr) {
-        char line[256];
-        while (std::fgets(line, sizeof line, f) != nullptr) {
-            if (std::strncmp(line, "VmHWM:", 6) == 0) kib = std::strtoull(line + 6, nullptr, 10);
-        }
-        std::fclose(f);
-    }
-    if (kib == 0) {
-        rusage usage{};
-        getrusage(RUSAGE_SELF, &usage);
-        kib = static_cast<uint64_t>(usage.ru_maxrss);
-    }
-    return kib;
-}
-
 struct Result {
     double ms = 0;
     double passes = 0;
@@ -165,7 +146,7 @@ Result RunPlain(const char* path) {
     r.ms = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count();
     r.passes = 1;
     r.ok = true;
-    r.peakKiB = PeakKiB();
+    r.peakKiB = vpc_bench::PeakKiB();
     return r;
 }
 
@@ -210,7 +191,7 @@ Result RunReader(const char* path, Rotation rotation) {
     r.passes = double(counting->bytesRead) / fileSize;
     r.rewinds = counting->rewinds;
     r.ok = rows == dest.height;
-    r.peakKiB = PeakKiB();
+    r.peakKiB = vpc_bench::PeakKiB();
     return r;
 }
 
@@ -227,26 +208,11 @@ int RunCase(const char* name, const char* path) {
 
 // Runs this program again for one case and reads back its figures.
 bool Spawn(const char* self, const char* name, const char* path, Result& r) {
-    int fds[2];
-    if (pipe(fds) != 0) return false;
-    const pid_t pid = fork();
-    if (pid == 0) {
-        dup2(fds[1], STDOUT_FILENO);
-        close(fds[0]);
-        close(fds[1]);
-        execl(self, self, "--case", name, path, static_cast<char*>(nullptr));
-        _exit(127);
-    }
-    close(fds[1]);
-    char text[256] = {0};
-    size_t used = 0;
-    ssize_t n;
-    while (used + 1 < sizeof text && (n = read(fds[0], text + used, sizeof text - 1 - used)) > 0) used += n;
-    close(fds[0]);
-    int status = 0;
-    waitpid(pid, &status, 0);
-    if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) return false;
-    return std::sscanf(text, "%lf %lf %u %" SCNu64 " %u %u", &r.ms, &r.passes, &r.rewinds, &r.peakKiB,
+    std::string text;
+    double wall = 0;
+    uint64_t childPeak = 0;
+    if (!vpc_bench::Spawn({self, "--case", name, path}, &text, wall, childPeak)) return false;
+    return std::sscanf(text.c_str(), "%lf %lf %u %" SCNu64 " %u %u", &r.ms, &r.passes, &r.rewinds, &r.peakKiB,
                        &r.outWidth, &r.outHeight) == 6;
 }
 
@@ -276,10 +242,9 @@ int main(int argc, char** argv) {
         }
         generated = true;
     }
-    char self[4096];
-    const ssize_t len = readlink("/proc/self/exe", self, sizeof self - 1);
-    if (len <= 0) return 1;
-    self[len] = 0;
+    const std::string selfPath = vpc_bench::SelfPath();
+    if (selfPath.empty()) return 1;
+    const char* self = selfPath.c_str();
 
     std::printf("input %s, working budget %u bytes, %u rows a call, %d runs a case\n", path.c_str(),
                 kWorkingBudget, kBandRows, runs);

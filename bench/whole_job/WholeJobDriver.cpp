@@ -33,6 +33,7 @@
 #include <string>
 #include <vector>
 
+#include "bench/bench_process.h"
 #include "bench/whole_job/WholeJobCase.h"
 #include "composer/job/PrintJob.h"
 #include "composer/stream/IOutputStream.h"
@@ -44,7 +45,13 @@ using VelmoraPDLComposer::PrintJob;
 using VelmoraPDLComposer::DataStream::IOutputStream;
 using VelmoraPDLComposer::DataStream::IPrintingStatusMonitor;
 using vpc_bench::DocumentSet;
+using vpc_bench::Median;
+using vpc_bench::MsSince;
+using vpc_bench::PeakKiB;
 using vpc_bench::PrintOptionSet;
+using vpc_bench::SelfPath;
+using vpc_bench::Spawn;
+using vpc_bench::TempBase;
 using vpc_bench::WholeJobCase;
 using vpc_bench::WholeJobCases;
 using vpc_bench::WholeJobInput;
@@ -76,27 +83,6 @@ class CountingMonitor : public IPrintingStatusMonitor {
     }
 };
 
-uint64_t PeakKiB() {
-    uint64_t kib = 0;
-    if (FILE* f = std::fopen("/proc/self/status", "r")) {
-        char line[256];
-        while (std::fgets(line, sizeof line, f) != nullptr) {
-            if (std::strncmp(line, "VmHWM:", 6) == 0) kib = std::strtoull(line + 6, nullptr, 10);
-        }
-        std::fclose(f);
-    }
-    if (kib == 0) {
-        rusage usage{};
-        getrusage(RUSAGE_SELF, &usage);
-        kib = static_cast<uint64_t>(usage.ru_maxrss);
-    }
-    return kib;
-}
-
-double MsSince(std::chrono::steady_clock::time_point t0) {
-    return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count();
-}
-
 // Sums the sizes of the regular files in `dir` and removes them and it
 // (the folder is the run's own and holds no sub-folders).
 uint64_t DrainFolder(const std::string& dir) {
@@ -113,11 +99,6 @@ uint64_t DrainFolder(const std::string& dir) {
     }
     rmdir(dir.c_str());
     return total;
-}
-
-std::string TempBase() {
-    const char* tmp = std::getenv("TMPDIR");
-    return tmp != nullptr && *tmp != 0 ? tmp : "/tmp";
 }
 
 struct Figures {
@@ -162,45 +143,6 @@ int RunOne(const char* name, const char* imagePath, bool rotated) {
     }
     std::printf("%f %" PRIu64 " %u %" PRIu64 "\n", f.ms, f.bytes, f.pages, f.peakKiB);
     return 0;
-}
-
-// Runs `argv` as a child; its stdout is read into `out` when asked for.
-// Fills wall time and the child's peak resident memory.
-bool Spawn(const std::vector<std::string>& args, std::string* out, double& ms, uint64_t& peakKiB) {
-    int fds[2];
-    if (pipe(fds) != 0) return false;
-    std::vector<char*> argv;
-    for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
-    argv.push_back(nullptr);
-    const auto t0 = std::chrono::steady_clock::now();
-    const pid_t pid = fork();
-    if (pid < 0) return false;
-    if (pid == 0) {
-        dup2(fds[1], STDOUT_FILENO);
-        close(fds[0]);
-        close(fds[1]);
-        execvp(argv[0], argv.data());
-        _exit(127);
-    }
-    close(fds[1]);
-    std::string text;
-    char chunk[512];
-    ssize_t n;
-    while ((n = read(fds[0], chunk, sizeof chunk)) > 0) text.append(chunk, static_cast<size_t>(n));
-    close(fds[0]);
-    int status = 0;
-    rusage usage{};
-    wait4(pid, &status, 0, &usage);
-    ms = MsSince(t0);
-    peakKiB = static_cast<uint64_t>(usage.ru_maxrss);
-    if (out != nullptr) *out = text;
-    return WIFEXITED(status) && WEXITSTATUS(status) == 0;
-}
-
-double Median(std::vector<double> v) {
-    if (v.empty()) return 0;
-    std::sort(v.begin(), v.end());
-    return v[v.size() / 2];
 }
 
 // The median of `runs` runs of a case after one warm-up run.
@@ -268,14 +210,6 @@ double MeasureFileCopy(const std::string& image, int runs) {
         if (i > 0) times.push_back(MsSince(t0));
     }
     return Median(times);
-}
-
-std::string SelfPath() {
-    char self[4096];
-    const ssize_t len = readlink("/proc/self/exe", self, sizeof self - 1);
-    if (len <= 0) return std::string();
-    self[len] = 0;
-    return self;
 }
 
 }  // namespace
