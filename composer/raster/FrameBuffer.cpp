@@ -172,6 +172,12 @@ int FrameBuffer::draw(const Page* page) {
 
     const uint32_t bandHeight = static_cast<uint32_t>(m_nBandHeight);
     int result = 1;
+    // A failure of the page: its one notification, then its log line.
+    auto fail = [&](IPrintingStatusMonitor::Enum_PrintingErrorType code, const char* line) {
+        m_rNotifier.notifyErrorFB(code);
+        VPC_LOGE("%s", line);
+        result = 0;
+    };
     for (int32_t band = 0; band < m_nBandCount && result != 0; ++band) {
         const uint32_t bandTop = uint32_t(band) * bandHeight;
         const uint32_t bandBottom = bandTop + bandHeight;
@@ -180,9 +186,8 @@ int FrameBuffer::draw(const Page* page) {
 
         PageIterator* it = page->CreateIterator();
         if (it == nullptr) {
-            m_rNotifier.notifyErrorFB(IPrintingStatusMonitor::PRINTING_ERRORTYPE_OUT_OF_MEMORY);
-            VPC_LOGE("ERROR if( pPrintDataController == VPC_NULL ) \n");
-            result = 0;
+            fail(IPrintingStatusMonitor::PRINTING_ERRORTYPE_OUT_OF_MEMORY,
+                 "ERROR if( pPrintDataController == VPC_NULL ) \n");
             break;
         }
         for (uint32_t index = 0; it->HasNext() && index < count && result != 0; ++index) {
@@ -197,9 +202,8 @@ int FrameBuffer::draw(const Page* page) {
             const ImageData& image = *static_cast<const ImageData*>(data);
             const PrintLayoutInfo* layout = image.GetPrintLayoutInfo();
             if (layout == nullptr) {
-                m_rNotifier.notifyErrorFB(IPrintingStatusMonitor::PRINTING_ERRORTYPE_GENERAL);
-                VPC_LOGE("ERROR pPrintLayoutInfo == error \n");
-                result = 0;
+                fail(IPrintingStatusMonitor::PRINTING_ERRORTYPE_GENERAL,
+                     "ERROR pPrintLayoutInfo == error \n");
                 break;
             }
             if (isEmptyBand(uint32_t(band), *layout, bandTop, bandBottom)) continue;
@@ -209,30 +213,24 @@ int FrameBuffer::draw(const Page* page) {
             if (controllers[index] == nullptr) {
                 controllers[index] = new (std::nothrow) PrintDataController();
                 if (controllers[index] == nullptr) {
-                    m_rNotifier.notifyErrorFB(IPrintingStatusMonitor::PRINTING_ERRORTYPE_OUT_OF_MEMORY);
-                    VPC_LOGE("ERROR pTempBuffer == error \n");
-                    result = 0;
+                    fail(IPrintingStatusMonitor::PRINTING_ERRORTYPE_OUT_OF_MEMORY,
+                         "ERROR pTempBuffer == error \n");
                     break;
                 }
                 if (controllers[index]->OpenData(image, m_rOptionSet) != 0) {
-                    m_rNotifier.notifyErrorFB(
-                        IPrintingStatusMonitor::PRINTING_ERRORTYPE_CONTENTS_NOT_AVAILABLE);
-                    VPC_LOGE("ERROR pTempBuffer == error PRINTING_ERRORTYPE_CONTENTS_NOT_AVAILABLE \n");
-                    result = 0;
+                    fail(IPrintingStatusMonitor::PRINTING_ERRORTYPE_CONTENTS_NOT_AVAILABLE,
+                         "ERROR pTempBuffer == error PRINTING_ERRORTYPE_CONTENTS_NOT_AVAILABLE \n");
                     break;
                 }
                 const int init = controllers[index]->InitData(image, 1, m_nColorOrder, 0);
                 if (init == 2) {
-                    m_rNotifier.notifyErrorFB(IPrintingStatusMonitor::PRINTING_ERRORTYPE_OUT_OF_MEMORY);
-                    VPC_LOGE("ERROR pTempBuffer == Out of memory \n");
-                    result = 0;
+                    fail(IPrintingStatusMonitor::PRINTING_ERRORTYPE_OUT_OF_MEMORY,
+                         "ERROR pTempBuffer == Out of memory \n");
                     break;
                 }
                 if (init == 1) {
-                    m_rNotifier.notifyErrorFB(
-                        IPrintingStatusMonitor::PRINTING_ERRORTYPE_NOT_SUPPORTED_CONTENTS);
-                    VPC_LOGE("ERROR pTempBuffer == error PRINTING_ERRORTYPE_NOT_SUPPORTED_CONTENTS \n");
-                    result = 0;
+                    fail(IPrintingStatusMonitor::PRINTING_ERRORTYPE_NOT_SUPPORTED_CONTENTS,
+                         "ERROR pTempBuffer == error PRINTING_ERRORTYPE_NOT_SUPPORTED_CONTENTS \n");
                     break;
                 }
             }
@@ -240,15 +238,13 @@ int FrameBuffer::draw(const Page* page) {
             const int read = controllers[index]->GetScaledBandRaw24BitData(
                 image, sourceLine, lines, bandHeight, scratch, static_cast<uint32_t>(scratchBytes));
             if (read == 1) {
-                m_rNotifier.notifyErrorFB(IPrintingStatusMonitor::PRINTING_ERRORTYPE_NOT_SUPPORTED_CONTENTS);
-                VPC_LOGE("ERROR pTempBuffer == error \n");
-                result = 0;
+                fail(IPrintingStatusMonitor::PRINTING_ERRORTYPE_NOT_SUPPORTED_CONTENTS,
+                     "ERROR pTempBuffer == error \n");
                 break;
             }
             if (read == 2) {
-                m_rNotifier.notifyErrorFB(IPrintingStatusMonitor::PRINTING_ERRORTYPE_OUT_OF_MEMORY);
-                VPC_LOGE("ERROR pTempBuffer == Out of memory \n");
-                result = 0;
+                fail(IPrintingStatusMonitor::PRINTING_ERRORTYPE_OUT_OF_MEMORY,
+                     "ERROR pTempBuffer == Out of memory \n");
                 break;
             }
             hasImage = 1;

@@ -89,6 +89,7 @@ int PrintDataController::GetScaledBandRaw24BitData(const ImageData& image, uint3
     const PrintLayoutInfo* layout = image.GetPrintLayoutInfo();
     if (layout == nullptr) return 1;
     const VPC_SIZE& dest = layout->GetSizeDestImage();
+    if (dest.width < 0 || dest.height < 0) return 1;
     if (buffer == nullptr || uint64_t(rows) * Row24Bytes(dest.width) > bufferSize) return 1;
     uint32_t delivered = 0;
     return m_pCustomController->ReadScaledBand(

@@ -127,6 +127,18 @@ struct Painter {
     RecordingNotifier notifier;
 };
 
+// A page of one custom image of width x height destination rows at (x, y).
+struct CustomPage {
+    FakeImageDataController source;
+    CustomImageData image{&source, 0};
+    Page page;
+    CustomPage(int32_t width, int32_t height, int32_t x, int32_t y) {
+        source.SetPage(0, uint32_t(width), uint32_t(std::max(height, 1)));
+        BufferPicture::Place(image, x, y, width, height);
+        EXPECT_TRUE(page.Add(image));
+    }
+};
+
 // The bands joined into the page, checking that each has the full band
 // height and that rows below the page are white.
 std::vector<uint8_t> Reassemble(const RecordingNotifier& notifier, int32_t width, int32_t height,
@@ -241,15 +253,11 @@ TEST(FrameBuffer, BandGeometryAndPagesWithoutImages) {
 // goes without it; band 1 keeps its first 36 rows white and asks for source
 // row 0 and 28 rows; band 2 asks from row 28.
 TEST(FrameBuffer, ImageStartingInsideABand) {
-    FakeImageDataController source;
-    source.SetPage(0, 8, 100);
-    CustomImageData custom(&source, 0);
-    BufferPicture::Place(custom, 0, 100, 8, 100);
-    Page page;
-    ASSERT_TRUE(page.Add(custom));
+    CustomPage one(8, 100, 0, 100);
+    FakeImageDataController& source = one.source;
     Painter p;
     FrameBuffer frame(p.notifier, p.options, 8, 256, 64, p.flag, {0, 0}, 1, 0);
-    ASSERT_EQ(1, frame.draw(&page));
+    ASSERT_EQ(1, frame.draw(&one.page));
     ASSERT_EQ(4u, p.notifier.bands.size());
     EXPECT_EQ(0, p.notifier.bands[0].hasImage);
     EXPECT_EQ(1, p.notifier.bands[1].hasImage);
@@ -269,28 +277,24 @@ TEST(FrameBuffer, ImageStartingInsideABand) {
     EXPECT_EQ(px[2], band1[36 * 24 + 2]);
 
     uint32_t first = 9, lines = 9, sourceLine = 9;
-    frame.getImagePos(1, *custom.GetPrintLayoutInfo(), 64, 128, first, lines, sourceLine);
+    const PrintLayoutInfo& placed = *one.image.GetPrintLayoutInfo();
+    frame.getImagePos(1, placed, 64, 128, first, lines, sourceLine);
     EXPECT_EQ(36u, first);
     EXPECT_EQ(28u, lines);
     EXPECT_EQ(0u, sourceLine);
-    EXPECT_TRUE(frame.isEmptyBand(0, *custom.GetPrintLayoutInfo(), 0, 64));
-    EXPECT_TRUE(frame.isEmptyBand(4, *custom.GetPrintLayoutInfo(), 200, 264));
-    EXPECT_FALSE(frame.isEmptyBand(3, *custom.GetPrintLayoutInfo(), 192, 256));
+    EXPECT_TRUE(frame.isEmptyBand(0, placed, 0, 64));
+    EXPECT_TRUE(frame.isEmptyBand(4, placed, 200, 264));
+    EXPECT_FALSE(frame.isEmptyBand(3, placed, 192, 256));
 }
 
 // Destination height 0 at line 0: band 0 logs that no row is covered,
 // copies nothing, and still reports an image.
 TEST(FrameBuffer, ImageWithoutRowsStillMarksTheBand) {
-    FakeImageDataController source;
-    source.SetPage(0, 8, 1);
-    CustomImageData custom(&source, 0);
-    BufferPicture::Place(custom, 0, 0, 8, 0);
-    Page page;
-    ASSERT_TRUE(page.Add(custom));
+    CustomPage one(8, 0, 0, 0);
     Painter p;
     vpc_test::LogCapture log;
     FrameBuffer frame(p.notifier, p.options, 8, 64, 64, p.flag, {0, 0}, 0, 0);
-    ASSERT_EQ(1, frame.draw(&page));
+    ASSERT_EQ(1, frame.draw(&one.page));
     ASSERT_EQ(1u, p.notifier.bands.size());
     EXPECT_EQ(1, p.notifier.bands[0].hasImage);
     EXPECT_TRUE(std::all_of(p.notifier.bands[0].bytes.begin(), p.notifier.bands[0].bytes.end(),

@@ -88,6 +88,16 @@ void Place(ImageData& image, int32_t sw, int32_t sh, int32_t dw, int32_t dh) {
     ASSERT_TRUE(image.SetPrintLayoutInfo(layout));
 }
 
+// A controller opened on `image` and set up for one delivery.
+struct Opened {
+    PrintOptionSet options;
+    PrintDataController controller;
+    Opened(const ImageData& image, int scaled, int colorOrder, int gray) {
+        EXPECT_EQ(0, controller.OpenData(image, options));
+        EXPECT_EQ(0, controller.InitData(image, scaled, colorOrder, gray));
+    }
+};
+
 // Reads the whole scaled delivery `chunk` rows at a time into one buffer of
 // 24-bit rows.
 std::vector<uint8_t> ReadScaled(PrintDataController& c, const ImageData& image, uint32_t width,
@@ -328,10 +338,8 @@ TEST(ImageController, GrayRawRowsFollowTheGrayRule) {
     BufferImageData image(pixels.data(), uint32_t(pixels.size()), 4, 1, BufferImageData::COLORSPACE_RGB,
                           ImageData::IMAGE_ROTATE_0);
     Place(image, 4, 1, 4, 1);
-    PrintOptionSet options;
-    PrintDataController controller;
-    ASSERT_EQ(0, controller.OpenData(image, options));
-    ASSERT_EQ(0, controller.InitData(image, 0, 1, 1));
+    Opened opened(image, 0, 1, 1);
+    PrintDataController& controller = opened.controller;
     uint8_t row[4] = {};
     uint32_t got = 0;
     ASSERT_EQ(0, controller.ExtractImageToRGBRawData(image, 0, 1, row, got));
@@ -351,10 +359,8 @@ TEST(ImageController, RawReadsComeInOrderAndStopAtTheEnd) {
     BufferImageData image(gray.data(), uint32_t(gray.size()), 4, 5, BufferImageData::COLORSPACE_GRAY,
                           ImageData::IMAGE_ROTATE_0);
     Place(image, 4, 5, 4, 5);
-    PrintOptionSet options;
-    PrintDataController controller;
-    ASSERT_EQ(0, controller.OpenData(image, options));
-    ASSERT_EQ(0, controller.InitData(image, 0, 1, 1));
+    Opened opened(image, 0, 1, 1);
+    PrintDataController& controller = opened.controller;
     std::vector<uint8_t> rows(4 * 4, 0xEE);
     uint32_t got = 0;
     ASSERT_EQ(0, controller.ExtractImageToRGBRawData(image, 500, 3, rows.data(), got));
@@ -524,10 +530,8 @@ TEST(ImageController, ABufferSmallerThanItsRowsIsRefused) {
                           ImageData::IMAGE_ROTATE_0);
     Place(image, kW, kH, kW, kH);
     for (int scaled : {1, 0}) {
-        PrintOptionSet options;
-        PrintDataController controller;
-        ASSERT_EQ(0, controller.OpenData(image, options));
-        ASSERT_EQ(0, controller.InitData(image, scaled, 1, 0));
+        Opened opened(image, scaled, 1, 0);
+        PrintDataController& controller = opened.controller;
         std::vector<uint8_t> band(size_t(Row24(kW)) * kH);
         uint32_t got = 0;
         if (scaled == 1) {

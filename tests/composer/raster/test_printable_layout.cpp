@@ -295,7 +295,7 @@ TEST(PrintableLayout, RefusedJobsAndImages) {
         PDLType::Enum_PDLType pdl;
         bool media;
         Media paper;
-        int resolution;                      // 0: no Resolution option
+        int resolution;                      // 0: no Resolution option; -1: 2^32 - 1 dpi
         uint32_t templateSize;               // 0: no template
         std::vector<const ImageData*> page;  // one page of these
         Events events;
@@ -319,6 +319,23 @@ TEST(PrintableLayout, RefusedJobsAndImages) {
          0,
          {&fine},
          kGeneral},
+        {"a negative paper width",
+         PDLType::PDLTYPE_PCL6,
+         true,
+         MakeMedia(9, -2480, 3507, 50),
+         0,
+         0,
+         {&fine},
+         kGeneral},
+        // Frames past 32-bit coordinates: the image cannot be placed.
+        {"absurd paper at an absurd resolution",
+         PDLType::PDLTYPE_PCL6,
+         true,
+         MakeMedia(9, 0x7FFFFFFF, 0x7FFFFFFF, 50),
+         -1,
+         0,
+         {&fine},
+         kContents},
         {"an image without width", PDLType::PDLTYPE_PCL6, true, Media(), 0, 0, {&fine, &noWidth}, kContents},
         {"a crop without width", PDLType::PDLTYPE_VPL, true, Media(), 0, 0, {&zeroCrop}, kContents},
         {"a file that cannot be read", PDLType::PDLTYPE_PCL3GUI, true, Media(), 0, 0, {&missing}, kContents},
@@ -335,7 +352,7 @@ TEST(PrintableLayout, RefusedJobsAndImages) {
         PrintOptionSet options;
         options.Add(PDLType(c.pdl));
         if (c.media) options.Add(c.paper);
-        if (c.resolution != 0) options.Add(Resolution(c.resolution, c.resolution));
+        if (c.resolution != 0) options.Add(Resolution(uint32_t(c.resolution), uint32_t(c.resolution)));
         if (c.templateSize != 0) options.Add(ImageSize(c.templateSize, c.templateSize, 0));
         DocumentSet documents;
         documents.Add(PageOf(c.page));
