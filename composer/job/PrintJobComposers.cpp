@@ -3,6 +3,7 @@
 #include <new>
 
 #include "composer/composers/directprint/DirectPrintComposer.h"
+#include "composer/composers/fax/FAXComposer.h"
 #include "composer/job/PrintJob.h"
 #include "composer/options/PDLType.h"
 
@@ -25,6 +26,8 @@ PDLComposer::IPDLComposer* PrintJob::createPDLComposer() {
             return new (std::nothrow) PDLComposer::DirectPrintComposer::DirectPrintComposer(
                 *m_pPrintOptionSet, *m_pOutputStream, m_nContinuePrint, *m_pStatusMonitor);
         case PDLType::PDLTYPE_FAX:
+            return new (std::nothrow) PDLComposer::FAXComposer::FAXComposer(
+                *m_pPrintOptionSet, *m_pOutputStream, m_nContinuePrint, *m_pStatusMonitor);
         default:
             return nullptr;
     }
