@@ -154,8 +154,13 @@ bool MeasureCase(const std::string& self, const WholeJobCase& c, const std::stri
         double wall = 0;
         uint64_t childPeak = 0;
         if (!Spawn({self, "--run", c.name, image, rotated ? "1" : "0"}, &text, wall, childPeak)) return false;
+        // The figures are the run's last line: a composer may print
+        // diagnostics of its own before them (the FAX composer's band lines).
+        const size_t end = text.find_last_not_of('\n');
+        const size_t last = end == std::string::npos ? 0 : text.find_last_of('\n', end);
+        const std::string figures = last == std::string::npos ? text : text.substr(last + 1);
         Figures one;
-        if (std::sscanf(text.c_str(), "%lf %" SCNu64 " %u %" SCNu64, &one.ms, &one.bytes, &one.pages,
+        if (std::sscanf(figures.c_str(), "%lf %" SCNu64 " %u %" SCNu64, &one.ms, &one.bytes, &one.pages,
                         &one.peakKiB) != 4) {
             return false;
         }
