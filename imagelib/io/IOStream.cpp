@@ -1,5 +1,7 @@
 #include "imagelib/io/IOStream.h"
 
+#include <limits>
+
 namespace LumImgLib {
 
 IOStream::IOStream(bool r, bool w, bool s) : readable(r), writable(w), seekable(s) {}
@@ -44,6 +46,29 @@ bool IOStream::doTell(uint32_t&) {
     return false;
 }
 bool IOStream::doFlush() {
+    return true;
+}
+
+bool IOStream::SeekTarget(SeekPivot pivot, int32_t offset, uint32_t position, uint32_t size,
+                          uint32_t& target) {
+    int64_t base = 0;
+    switch (pivot) {
+        case SeekBegin:
+            base = 0;
+            break;
+        case SeekCurrent:
+            base = position;
+            break;
+        case SeekEnd:
+            base = size;
+            break;
+        default:
+            return false;
+    }
+    int64_t result = base + offset;
+    if (result < 0) result = 0;
+    if (result > static_cast<int64_t>(std::numeric_limits<uint32_t>::max())) return false;
+    target = static_cast<uint32_t>(result);
     return true;
 }
 

@@ -41,6 +41,13 @@ class IOStream : private Noncopyable {
     virtual bool doSize(uint32_t& size);
     virtual bool doFlush();
 
+    // The position a seek of a stream of `size` bytes at `position` lands
+    // on: `offset` from 0, the position or the size; a negative result is 0,
+    // one past 32 bits (or an unknown pivot) is refused. For streams that
+    // keep their position themselves.
+    static bool SeekTarget(SeekPivot pivot, int32_t offset, uint32_t position, uint32_t size,
+                           uint32_t& target);
+
     const bool readable;
     const bool writable;
     const bool seekable;

@@ -47,25 +47,7 @@ bool MemoryIOStream::doWrite(const uint8_t* bytes, uint32_t length) {
 }
 
 bool MemoryIOStream::doSeek(SeekPivot pivot, int32_t offset) {
-    int64_t base = 0;
-    switch (pivot) {
-        case SeekBegin:
-            base = 0;
-            break;
-        case SeekCurrent:
-            base = position;
-            break;
-        case SeekEnd:
-            base = dataSize;
-            break;
-        default:
-            return false;
-    }
-    int64_t target = base + offset;
-    if (target < 0) target = 0;
-    if (target > static_cast<int64_t>(std::numeric_limits<uint32_t>::max())) return false;
-    position = static_cast<uint32_t>(target);
-    return true;
+    return SeekTarget(pivot, offset, position, dataSize, position);
 }
 
 bool MemoryIOStream::doTell(uint32_t& pos) {

@@ -1,7 +1,6 @@
 #include "composer/composers/fax/BandedMemoryIOStream.h"
 
 #include <cstring>
-#include <limits>
 #include <new>
 
 namespace LumImgLib {
@@ -81,25 +80,7 @@ bool BandedMemoryIOStream::doWrite(const uint8_t*, uint32_t) {
 }
 
 bool BandedMemoryIOStream::doSeek(SeekPivot pivot, int32_t offset) {
-    int64_t base = 0;
-    switch (pivot) {
-        case SeekBegin:
-            base = 0;
-            break;
-        case SeekCurrent:
-            base = position;
-            break;
-        case SeekEnd:
-            base = dataSize;
-            break;
-        default:
-            return false;
-    }
-    int64_t target = base + offset;
-    if (target < 0) target = 0;
-    if (target > static_cast<int64_t>(std::numeric_limits<uint32_t>::max())) return false;
-    position = static_cast<uint32_t>(target);
-    return true;
+    return SeekTarget(pivot, offset, position, dataSize, position);
 }
 
 bool BandedMemoryIOStream::doTell(uint32_t& pos) {
