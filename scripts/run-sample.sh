@@ -22,6 +22,10 @@ fi
 
 # Run from the caller's folder, so that the files given are found where
 # the caller named them; --out given by the caller comes later and wins.
-exec "$JAVA_HOME/bin/java" -Dfile.encoding=UTF-8 -Djava.library.path="$root/build/default/composer" \
+# The FAX composer's band counter lines ("nTotalCnt = N") on standard
+# output are a diagnostic, left out here.
+set +e
+"$JAVA_HOME/bin/java" -Dfile.encoding=UTF-8 -Djava.library.path="$root/build/default/composer" \
   -cp "$root/build/default/java/lumeryx-app.jar" com.vlm.print.lumeryx.sample.SampleApp \
-  --samples "$root/samples" --out "$root/out" "$@"
+  --samples "$root/samples" --out "$root/out" "$@" | grep -v --line-buffered '^nTotalCnt = '
+exit "${PIPESTATUS[0]}"

@@ -2,9 +2,15 @@ package com.vlm.print.lumeryx.sample;
 
 import com.vlm.print.lumeryx.PDLComposer;
 import com.vlm.print.lumeryx.io.FileVPSOutputStream;
+import com.vlm.print.lumeryx.io.IVPSOutputStream;
+import com.vlm.print.lumeryx.io.RecordingOutputStream;
 import com.vlm.print.lumeryx.pagedata.DirectPrintDoc;
 import com.vlm.print.lumeryx.pagedata.DirectPrintDocSet;
+import com.vlm.print.lumeryx.pagedata.FileImageData;
+import com.vlm.print.lumeryx.pagedata.Page;
+import com.vlm.print.lumeryx.pagedata.PageSet;
 import com.vlm.print.lumeryx.printoptionattribute.Chromaticity;
+import com.vlm.print.lumeryx.printoptionattribute.FAXTypeInfo;
 import com.vlm.print.lumeryx.printoptionattribute.JobName;
 import com.vlm.print.lumeryx.printoptionattribute.MediaInfo;
 import com.vlm.print.lumeryx.printoptionattribute.PDLType;
@@ -29,6 +35,8 @@ import java.util.Locale;
  */
 public final class SampleApp {
     static final int PDL_TYPE_DIRECT_PRINT = 3;
+    static final int PDL_TYPE_FAX = 5;
+    private static final int FAX_QUALITY_FINE = 1;
     private static final int MEDIA_SIZE_A4 = 9;
     private static final int MEDIA_TYPE_NORMAL = 1;
 
@@ -39,6 +47,7 @@ public final class SampleApp {
     private static List<SampleJob> jobs(SampleArguments args) throws SampleArguments.Problem {
         List<SampleJob> jobs = new ArrayList<>();
         jobs.add(directPrint(args));
+        jobs.add(fax(args));
         return jobs;
     }
 
@@ -63,13 +72,39 @@ public final class SampleApp {
                 options("direct-print sample", PDL_TYPE_DIRECT_PRINT), docs, names);
     }
 
+    /**
+     * The bundled images (a landscape photo and a scanned letter) as fax
+     * pages in fine quality: each page a Group 4 TIFF file, page1, page2,
+     * in the output folder's "fax" folder; nothing goes to the output stream.
+     */
+    private static SampleJob fax(SampleArguments args) throws SampleArguments.Problem {
+        File images = new File(args.samples, "images");
+        PageSet pages = new PageSet();
+        List<String> names = new ArrayList<>();
+        for (File file : Arrays.asList(new File(images, "photo.jpg"), new File(images, "letter.png"))) {
+            SampleArguments.checkReadable(file);
+            Page page = new Page(1);
+            page.listPrintedData.add(new FileImageData(0, 0, 0, 0, 0, 0, 0, file.getPath()));
+            pages.datas.add(page);
+            names.add(file.getName());
+        }
+        File folder = new File(args.out, "fax");
+        PDLType fax = new PDLType(PDL_TYPE_FAX, new FAXTypeInfo(folder.getPath(), "page", FAX_QUALITY_FINE));
+        return new SampleJob("fax", PDL_TYPE_FAX, folder, options("fax sample", fax), pages, names);
+    }
+
     /** Colour on plain A4 with the given job name and printer language. */
     private static PrintOptionAttributeSet options(String jobName, int pdlType) {
+        return options(jobName, new PDLType(pdlType, null));
+    }
+
+    /** Colour on plain A4 with the given job name and printer language, with its type info. */
+    private static PrintOptionAttributeSet options(String jobName, PDLType pdlType) {
         PrintOptionAttributeSet options = new PrintOptionAttributeSet();
         options.datas.add(new Chromaticity(1));
         options.datas.add(new MediaInfo(MEDIA_SIZE_A4, MEDIA_TYPE_NORMAL, 2480, 3508, 50, 50, 50, 50));
         options.datas.add(new JobName(jobName));
-        options.datas.add(new PDLType(pdlType, null));
+        options.datas.add(pdlType);
         return options;
     }
 
@@ -93,12 +128,21 @@ public final class SampleApp {
     }
 
     private static Outcome print(PDLComposer composer, SampleJob job, File outFolder, PrintStream out) {
-        File target = new File(outFolder, job.outputFile);
+        File target;
+        IVPSOutputStream stream;
+        if (job.pagesFolder != null) {
+            // The page files are the job's output; the stream stays empty.
+            target = job.pagesFolder;
+            target.mkdirs();
+            stream = new RecordingOutputStream();
+        } else {
+            target = new File(outFolder, job.outputFile);
+            stream = new FileVPSOutputStream(target.getPath());
+        }
         out.println(job.name + ": " + String.join(", ", job.documents));
         ConsoleMonitor monitor = new ConsoleMonitor(out, job.documents);
         long start = System.nanoTime();
-        int result = composer.generatePDLData(job.options, job.pageData, new FileVPSOutputStream(target.getPath()),
-                monitor);
+        int result = composer.generatePDLData(job.options, job.pageData, stream, monitor);
         double seconds = (System.nanoTime() - start) / 1e9;
         String error = result == 1 ? null : monitor.lastError != null ? monitor.lastError : "the job failed";
         return new Outcome(job, target, result == 1, monitor.pagesPrinted, seconds, error);
@@ -110,9 +154,22 @@ public final class SampleApp {
         for (Outcome o : outcomes) {
             String what = o.job.documents.size() + (o.job.documents.size() == 1 ? " document" : " documents")
                     + " (" + String.join(", ", o.job.documents) + ")";
+            String into = o.target.getAbsolutePath();
+            long bytes = o.target.length();
+            if (o.target.isDirectory()) {
+                File[] files = o.target.listFiles();
+                Arrays.sort(files);
+                List<String> names = new ArrayList<>();
+                bytes = 0;
+                for (File file : files) {
+                    names.add(file.getName());
+                    bytes += file.length();
+                }
+                into += " (" + String.join(", ", names) + ")";
+            }
             out.println(String.format(Locale.ROOT, "  %s: %s into %s, %d bytes, %d %s, %.2f s%s", o.job.name, what,
-                    o.target.getAbsolutePath(), o.target.length(), o.pages, o.pages == 1 ? "page" : "pages",
-                    o.seconds, o.ok ? "" : " - FAILED, " + o.error));
+                    into, bytes, o.pages, o.pages == 1 ? "page" : "pages", o.seconds,
+                    o.ok ? "" : " - FAILED, " + o.error));
         }
     }
 

@@ -1,6 +1,7 @@
 package com.vlm.print.lumeryx.sample;
 
 import com.vlm.print.lumeryx.printoptionattribute.PrintOptionAttributeSet;
+import java.io.File;
 import java.util.List;
 
 /**
@@ -13,6 +14,7 @@ final class SampleJob {
     final String name;
     final int pdlType;
     final String outputFile;
+    final File pagesFolder;
     final PrintOptionAttributeSet options;
     final Object pageData;
     final List<String> documents;
@@ -27,9 +29,25 @@ final class SampleJob {
      */
     SampleJob(String name, int pdlType, String outputFile, PrintOptionAttributeSet options, Object pageData,
             List<String> documents) {
+        this(name, pdlType, outputFile, null, options, pageData, documents);
+    }
+
+    /**
+     * A job that writes page files into {@code pagesFolder} (made before it
+     * runs) instead of printer data into {@code outputFile}, as FAX does;
+     * the other parameters are those above.
+     */
+    SampleJob(String name, int pdlType, File pagesFolder, PrintOptionAttributeSet options, Object pageData,
+            List<String> documents) {
+        this(name, pdlType, null, pagesFolder, options, pageData, documents);
+    }
+
+    private SampleJob(String name, int pdlType, String outputFile, File pagesFolder, PrintOptionAttributeSet options,
+            Object pageData, List<String> documents) {
         this.name = name;
         this.pdlType = pdlType;
         this.outputFile = outputFile;
+        this.pagesFolder = pagesFolder;
         this.options = options;
         this.pageData = pageData;
         this.documents = documents;

@@ -6,6 +6,7 @@ import static org.junit.Assert.assertFalse;
 import static org.junit.Assert.assertTrue;
 
 import com.vlm.print.lumeryx.sample.SampleApp;
+import java.awt.image.BufferedImage;
 import java.io.ByteArrayOutputStream;
 import java.io.File;
 import java.io.IOException;
@@ -17,6 +18,7 @@ import java.nio.file.Paths;
 import java.util.ArrayList;
 import java.util.Arrays;
 import java.util.List;
+import javax.imageio.ImageIO;
 import org.junit.Rule;
 import org.junit.Test;
 import org.junit.rules.TemporaryFolder;
@@ -95,6 +97,16 @@ public class SampleAppTest {
                 + target.getAbsolutePath() + ", " + expected.size() + " bytes, 2 pages, "));
         assertFalse(lines, lines.contains("FAILED"));
         assertEquals("", run.err);
+
+        // The bundled images as fax pages: one Group 4 file a page.
+        File fax = new File(outFolder, "fax");
+        assertTrue(lines, lines.contains("  fax: 2 documents (photo.jpg, letter.png) into " + fax.getAbsolutePath()
+                + " (page1, page2), "));
+        for (String page : new String[] {"page1", "page2"}) {
+            BufferedImage image = ImageIO.read(new File(fax, page));
+            assertEquals(page, 1728, image.getWidth());
+            assertEquals(page, 2383, image.getHeight());
+        }
     }
 
     @Test
