@@ -123,6 +123,10 @@ void FAXComposer::getBandBaseInfo(uint32_t height, uint32_t width, uint32_t& cou
     widthBytes = static_cast<uint32_t>((uint64_t{width} + 255) / 256 * 256 / 8);
 }
 
+uint32_t FAXComposer::readBufferLinesFor(uint32_t faxHeight) const {
+    return static_cast<uint32_t>(double(getFaxRealHeight()) / faxHeight * m_nBandHeight) + kPreBufferLines;
+}
+
 // --- Job ---
 
 const char* FAXComposer::checkFaxOptions() const {
@@ -141,15 +145,13 @@ const char* FAXComposer::checkFaxOptions() const {
         return "ERROR - the media size gives no fax page\n";
     // The read buffer holds a band's worth of fax lines: a page stretched
     // far in height would ask more than the job's image memory.
-    const uint64_t readLines =
-        static_cast<uint64_t>(double(getFaxRealHeight()) / height * m_nBandHeight) + kPreBufferLines;
-    if (readLines * rowBytes > PrintJob::GetAvailableImageLirarySize())
+    if (uint64_t{readBufferLinesFor(height)} * rowBytes > PrintJob::GetAvailableImageLirarySize())
         return "ERROR - the media size stretches the fax page too far\n";
     // A page file lands in folder + "/": an empty folder would put it at the
     // filesystem root.
     const VPC_String folder = fax->GetFolderPath();
-    struct stat info;
     if (folder.GetLength() == 0) return "ERROR - the FAX folder is empty\n";
+    struct stat info;
     if (::stat(folder.GetString(), &info) != 0 || !S_ISDIR(info.st_mode) ||
         ::access(folder.GetString(), W_OK | X_OK) != 0)
         return "ERROR - the FAX folder cannot be written\n";
@@ -174,8 +176,7 @@ int FAXComposer::prepareToPrint() {
         *this, m_printOptionSet, static_cast<int>(m_nFaxWidth), static_cast<int>(m_nFaxHeight),
         static_cast<int>(m_nBandHeight), m_continueFlag, start, kFrameBufferColorOrder, kFrameBufferSpare));
     getBandBaseInfo(m_nFaxHeight, m_nFaxWidth, m_nBandCount, m_nBandWidthByte);
-    m_nReadBufferLines =
-        static_cast<uint32_t>(double(getFaxRealHeight()) / m_nFaxHeight * m_nBandHeight) + kPreBufferLines;
+    m_nReadBufferLines = readBufferLinesFor(m_nFaxHeight);
     m_pReadBuffer.reset(new (std::nothrow) unsigned char[size_t{m_nReadBufferLines} * m_nRowBytes]);
     if (m_pFrameBuffer == nullptr || m_pReadBuffer == nullptr) {
         VPC_LOGE("ERROR - the FAX frame buffer or read buffer could not be allocated\n");
@@ -265,9 +266,10 @@ int FAXComposer::printPage(const IDocument* document) {
 }
 
 int FAXComposer::endPage(uint32_t pageNo, const IDocument* document, uint16_t copies) {
-    // The fax lines below the last band step: fewer than the read buffer holds.
+    // The fax lines below the last band step, fewer than the read buffer
+    // holds: read until the reader has no more.
     uint32_t got = 0;
-    if (readAndEncode(m_nReadBufferLines, got) == 0) return 0;
+    if (readAndEncode(std::numeric_limits<uint32_t>::max(), got) == 0) return 0;
     // Finishing writes the strip and the directory and closes the TIFF; a
     // full disk shows here or when the file is closed.
     const bool finished = m_pFaxEncoder->finish() == LumImgLib::StatusOk;
@@ -381,8 +383,8 @@ int FAXComposer::completedToMakeBandDataFB(int bandIndex, unsigned char* bandDat
 
     // Two painted lines behind the painted part of the page: the source rows
     // of these fax lines are in this band or in the copy of the last one.
-    const uint32_t target =
-        static_cast<uint32_t>((m_nReceivedLines - 2) * (double(getFaxRealHeight()) / m_nFaxHeight));
+    const uint32_t behind = m_nReceivedLines < 2 ? 0 : m_nReceivedLines - 2;
+    const uint32_t target = static_cast<uint32_t>(behind * (double(getFaxRealHeight()) / m_nFaxHeight));
     const uint32_t wanted = target - m_nFaxLinesRead;
     m_nFaxLinesRead = target;
     uint32_t got = 0;

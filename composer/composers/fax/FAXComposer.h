@@ -131,6 +131,9 @@ class FAXComposer : public IPDLComposer, public IFrameBufferNotifier, public IWr
     // fax lines read are added to `linesRead`. 0 after a failure, logged
     // and notified.
     int readAndEncode(uint32_t lines, uint32_t& linesRead);
+    // Rows of the read buffer: the fax lines of one band of a page painted
+    // `faxHeight` lines high, and the rows copied aside after each band.
+    uint32_t readBufferLinesFor(uint32_t faxHeight) const;
     // Why the job's options cannot make a fax page; null when they can.
     const char* checkFaxOptions() const;
     const PrintOptionAttribute::FAXTypeInfo* getFaxTypeInfo() const;
