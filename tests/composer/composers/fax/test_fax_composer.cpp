@@ -104,6 +104,10 @@ class ProbeComposer : public FAXComposer {
         bandLines.push_back(m_nReceivedLines);
         return ok;
     }
+    int printBlankPage() override {
+        ++blankPages;
+        return FAXComposer::printBlankPage();
+    }
     int endPage(uint32_t pageNo, const IDocument* document, uint16_t copies) override {
         linesBeforeEnd = m_nFaxLinesWritten;
         const int ok = FAXComposer::endPage(pageNo, document, copies);
@@ -120,6 +124,7 @@ class ProbeComposer : public FAXComposer {
     std::vector<uint32_t> bandLines;       // m_nReceivedLines after each band
     std::vector<uint32_t> pageLines;       // fax lines each page handed to the encoder
     uint32_t linesBeforeEnd = 0;
+    int blankPages = 0;
 };
 
 class FaxJobTest : public ::testing::Test {
@@ -406,20 +411,14 @@ TEST_F(FaxJobTest, A4Figures) {
 TEST_F(FaxJobTest, CopiesCollationAndDuplexBacks) {
     const struct {
         const char* what;
-        int pages, copies, collate, duplex;
-        std::set<std::string> files;
-        std::vector<long> begunPages;
+        int pages, copies, collate, duplex, blanks;
+        std::vector<long> begunPages;  // and their files, P1, P2, ...
     } cases[] = {
-        {"two pages, two collated copies", 2, 2, 2, -1, {"P1", "P2", "P3", "P4"}, {1, 2, 3, 4}},
-        {"two pages, two copies of each page", 2, 2, 1, -1, {"P1", "P2"}, {1, 2}},
-        {"one page, two collated duplex copies", 1, 2, 2, 1, {"P1", "P2"}, {1, 2}},
-        {"three pages, two collated duplex copies",
-         3,
-         2,
-         2,
-         1,
-         {"P1", "P2", "P3", "P4", "P5", "P6"},
-         {1, 2, 3, 4, 5, 6}},
+        {"two pages, two collated copies", 2, 2, 2, -1, 0, {1, 2, 3, 4}},
+        {"two pages, two copies of each page", 2, 2, 1, -1, 0, {1, 2}},
+        {"two pages, two collated duplex copies", 2, 2, 2, 1, 0, {1, 2, 3, 4}},
+        {"one page, two collated duplex copies", 1, 2, 2, 1, 1, {1, 2}},
+        {"three pages, three collated duplex copies", 3, 3, 2, 3, 2, {1, 2, 3, 4, 5, 6, 7, 8, 9}},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
@@ -437,14 +436,17 @@ TEST_F(FaxJobTest, CopiesCollationAndDuplexBacks) {
         const int result = composer.generate(documents);
         const std::string out = ::testing::internal::GetCapturedStdout();
         ASSERT_EQ(1, result);
-        EXPECT_EQ(c.files, Files());
         std::vector<long> begun;
         for (const auto& e : status.Events())
             if (e.first == 2) begun.push_back(e.second);
         EXPECT_EQ(c.begunPages, begun);
+        EXPECT_EQ(c.blanks, composer.blankPages);
+        std::set<std::string> files;
+        for (long page : c.begunPages) files.insert("P" + std::to_string(page));
+        EXPECT_EQ(files, Files());
         const vpc_test::FaxJob job = vpc_test::ReadFaxJob(m_folder, "P");
         EXPECT_TRUE(job.problems.empty());
-        EXPECT_EQ(c.files.size(), job.pages.size());
+        EXPECT_EQ(files.size(), job.pages.size());
 
         // "nTotalCnt = N\r\n" after every band, N never going back.
         std::vector<long> counts;
