@@ -4,6 +4,7 @@
 
 #include "composer/composers/directprint/DirectPrintComposer.h"
 #include "composer/composers/fax/FAXComposer.h"
+#include "composer/composers/pclxl/PCL6Composer.h"
 #include "composer/job/PrintJob.h"
 #include "composer/options/PDLType.h"
 
@@ -19,9 +20,11 @@ PDLComposer::IPDLComposer* PrintJob::createPDLComposer() {
     if (pdlType == nullptr) return nullptr;
     switch (pdlType->GetValue()) {
         case PDLType::PDLTYPE_VPL:
-        case PDLType::PDLTYPE_PCL6:
         case PDLType::PDLTYPE_PCL3GUI:
             return nullptr;
+        case PDLType::PDLTYPE_PCL6:
+            return new (std::nothrow) PDLComposer::PCL6Composer::PCL6Composer(
+                *m_pPrintOptionSet, *m_pOutputStream, m_nContinuePrint, *m_pStatusMonitor);
         case PDLType::PDLTYPE_DIRECTPRINT:
             return new (std::nothrow) PDLComposer::DirectPrintComposer::DirectPrintComposer(
                 *m_pPrintOptionSet, *m_pOutputStream, m_nContinuePrint, *m_pStatusMonitor);

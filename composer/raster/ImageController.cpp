@@ -29,8 +29,8 @@ using LumImgLib::SharedPtr;
 using LumImgLib::Status;
 using LumImgLib::StatusOk;
 using PageData::BufferImageData;
-using PageData::ImageData;
 using PageData::FileImageData;
+using PageData::ImageData;
 using PrintOptionAttribute::ColorScaleMode;
 using PrintOptionAttribute::IPrintOptionAttribute;
 
@@ -110,20 +110,26 @@ int ImageController::OpenImage(const ImageData& image) {
     if (m_pImageReader->init() != StatusOk) return 1;
     m_pImageReader->setPageNumber(static_cast<uint16_t>(image.getPageNumber()));
 
-    const auto* mode = PDLComposer::GetOption<ColorScaleMode>(
-        m_rOptionSet, IPrintOptionAttribute::ATTRIBUTETYPE_COLORSCALEMODE);
-    try {
-        SharedPtr<LumImgLib::Scaler> scaler;
-        if (mode != nullptr && mode->GetValue() == ColorScaleMode::COLORSCALEMODE_ADAPTIVE) {
-            scaler = SharedPtr<LumImgLib::Scaler>(new LumImgLib::AdaptiveScaler());
-        } else {
-            scaler = SharedPtr<LumImgLib::Scaler>(new LumImgLib::BilinearScaler());
-        }
-        m_pImageReader->setScaler(scaler);
-    } catch (const std::bad_alloc&) {
-        return 1;
-    }
+    const SharedPtr<LumImgLib::Scaler> scaler = CreateScaler(m_rOptionSet);
+    if (!scaler) return 1;
+    m_pImageReader->setScaler(scaler);
     return 0;
+}
+
+std::unique_ptr<ImageReader> ImageController::CreateReader(const ImageData& image) {
+    return MakeReader(image);
+}
+
+SharedPtr<LumImgLib::Scaler> ImageController::CreateScaler(const PrintOptionSet& options) {
+    const auto* mode =
+        PDLComposer::GetOption<ColorScaleMode>(options, IPrintOptionAttribute::ATTRIBUTETYPE_COLORSCALEMODE);
+    try {
+        if (mode != nullptr && mode->GetValue() == ColorScaleMode::COLORSCALEMODE_ADAPTIVE)
+            return SharedPtr<LumImgLib::Scaler>(new LumImgLib::AdaptiveScaler());
+        return SharedPtr<LumImgLib::Scaler>(new LumImgLib::BilinearScaler());
+    } catch (const std::bad_alloc&) {
+        return SharedPtr<LumImgLib::Scaler>();
+    }
 }
 
 int ImageController::InitData(const ImageData& image, int scaled, int colorOrder, int gray) {

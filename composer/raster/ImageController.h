@@ -19,14 +19,17 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 
 #include "composer/options/PrintOptionSet.h"
 #include "composer/pagedata/ImageData.h"
 #include "imagelib/core/ImageInfo.h"
+#include "imagelib/core/SharedPtr.h"
 
 namespace LumImgLib {
 class ImageReader;
-}
+class Scaler;
+}  // namespace LumImgLib
 
 namespace VelmoraPDLComposer {
 namespace PageDataController {
@@ -81,6 +84,15 @@ class ImageController {
     static int getNumberOfPages(const ImageData& image);
     // Whether a file image is a JPEG that can be read row by row.
     static bool IsJPGFile(const ImageData& image);
+
+    // A reader over a file or buffer image, not yet initialised, as every
+    // controller makes it (the PCL XL composer's whole-image JPEG reads its
+    // source through one too). Null for any other kind, for a file that
+    // does not open, and when memory ran out.
+    static std::unique_ptr<LumImgLib::ImageReader> CreateReader(const ImageData& image);
+    // The scaler the options ask for: adaptive for ColorScaleMode 1, else
+    // bilinear. Empty when memory ran out.
+    static LumImgLib::SharedPtr<LumImgLib::Scaler> CreateScaler(const PrintOptionSet& options);
 
     // The raw delivery's one scale decision, shared with the PCL XL
     // composer, which declares the size of the rows it will receive by it:

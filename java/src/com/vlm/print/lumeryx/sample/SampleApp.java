@@ -13,6 +13,7 @@ import com.vlm.print.lumeryx.printoptionattribute.Chromaticity;
 import com.vlm.print.lumeryx.printoptionattribute.FAXTypeInfo;
 import com.vlm.print.lumeryx.printoptionattribute.JobName;
 import com.vlm.print.lumeryx.printoptionattribute.MediaInfo;
+import com.vlm.print.lumeryx.printoptionattribute.PCL6TypeInfo;
 import com.vlm.print.lumeryx.printoptionattribute.PDLType;
 import com.vlm.print.lumeryx.printoptionattribute.PrintOptionAttributeSet;
 import java.io.File;
@@ -34,9 +35,12 @@ import java.util.Locale;
  * in place of the bundled samples.
  */
 public final class SampleApp {
+    static final int PDL_TYPE_PCL_XL = 1;
     static final int PDL_TYPE_DIRECT_PRINT = 3;
     static final int PDL_TYPE_FAX = 5;
     private static final int FAX_QUALITY_FINE = 1;
+    /** PCL XL: the whole image as one JPEG (a JPEG file as it is). */
+    private static final int PCL_XL_WHOLE_JPEG = 3;
     private static final int MEDIA_SIZE_A4 = 9;
     private static final int MEDIA_TYPE_NORMAL = 1;
 
@@ -48,6 +52,7 @@ public final class SampleApp {
         List<SampleJob> jobs = new ArrayList<>();
         jobs.add(directPrint(args));
         jobs.add(fax(args));
+        jobs.add(pclXL(args));
         return jobs;
     }
 
@@ -91,6 +96,31 @@ public final class SampleApp {
         File folder = new File(args.out, "fax");
         PDLType fax = new PDLType(PDL_TYPE_FAX, new FAXTypeInfo(folder.getPath(), "page", FAX_QUALITY_FINE));
         return new SampleJob("fax", PDL_TYPE_FAX, folder, options("fax sample", fax), pages, names);
+    }
+
+    /**
+     * The bundled landscape photo and scanned letter, each on an A4 page of
+     * its own, as a PCL XL job: the photo, turned a quarter to fill the
+     * portrait page, goes out as the JPEG file it is (the printer turns it),
+     * the letter as one JPEG made from it.
+     */
+    private static SampleJob pclXL(SampleArguments args) throws SampleArguments.Problem {
+        File folder = new File(args.samples, "images");
+        PageSet pages = new PageSet();
+        List<String> names = new ArrayList<>();
+        File[] files = {new File(folder, "photo.jpg"), new File(folder, "letter.png")};
+        int[] rotations = {90, 0};
+        for (int i = 0; i < files.length; ++i) {
+            File file = files[i];
+            SampleArguments.checkReadable(file);
+            Page page = new Page(1);
+            page.listPrintedData.add(new FileImageData(1, 0, rotations[i], 0, 0, 0, 0, file.getPath()));
+            pages.datas.add(page);
+            names.add(file.getName());
+        }
+        return new SampleJob("PCL XL", PDL_TYPE_PCL_XL, "pclxl.prn",
+                options("PCL XL sample", new PDLType(PDL_TYPE_PCL_XL, new PCL6TypeInfo(PCL_XL_WHOLE_JPEG))),
+                pages, names);
     }
 
     /** Colour on plain A4 with the given job name and printer language. */
