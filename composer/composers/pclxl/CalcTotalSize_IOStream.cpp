@@ -4,24 +4,12 @@ namespace VelmoraPDLComposer {
 namespace PDLComposer {
 namespace PCL6Composer {
 
-bool CalcTotalSize_IOStream::doRead(uint8_t*, uint32_t, uint32_t&) {
-    return false;
-}
-
 bool CalcTotalSize_IOStream::doWrite(const uint8_t*, uint32_t length) {
     // The length goes out as a 32-bit field: a JPEG that does not fit it
     // cannot be sent, and a wrapped count would announce a wrong length.
     if (length > UINT32_MAX - m_nTotalSize) return false;
     m_nTotalSize += length;
     return true;
-}
-
-bool CalcTotalSize_IOStream::doSeek(LumImgLib::SeekPivot, int32_t) {
-    return false;
-}
-
-bool CalcTotalSize_IOStream::doTell(uint32_t&) {
-    return false;
 }
 
 }  // namespace PCL6Composer

@@ -7,15 +7,15 @@
 
 #include <cstdint>
 
-#include "imagelib/io/IOStream.h"
+#include "composer/composers/pclxl/WriteOnlyIOStream.h"
 
 namespace VelmoraPDLComposer {
 namespace PDLComposer {
 namespace PCL6Composer {
 
-class CalcTotalSize_IOStream : public LumImgLib::IOStream {
+class CalcTotalSize_IOStream : public WriteOnlyIOStream {
   public:
-    CalcTotalSize_IOStream() : LumImgLib::IOStream(true, true, true), m_nTotalSize(0) {}
+    CalcTotalSize_IOStream() : WriteOnlyIOStream(true, true, true), m_nTotalSize(0) {}
     ~CalcTotalSize_IOStream() override = default;
 
     // Bytes written so far. A total past 32 bits is refused by the write
@@ -23,10 +23,7 @@ class CalcTotalSize_IOStream : public LumImgLib::IOStream {
     uint32_t GetTotalSize() const { return m_nTotalSize; }
 
   protected:
-    bool doRead(uint8_t* buffer, uint32_t length, uint32_t& bytesRead) override;
     bool doWrite(const uint8_t* data, uint32_t length) override;
-    bool doSeek(LumImgLib::SeekPivot pivot, int32_t offset) override;
-    bool doTell(uint32_t& position) override;
 
   private:
     uint32_t m_nTotalSize;

@@ -95,8 +95,12 @@ PCL6Composer::~PCL6Composer() {
     }
 }
 
-const Page* PCL6Composer::AsPage(const IDocument* document) {
-    if (document == nullptr || document->m_nDocumentType != IDocument::DOCUMENT_TYPE_PAGE) return nullptr;
+const Page* PCL6Composer::requirePage(const IDocument* document) {
+    if (document == nullptr || document->m_nDocumentType != IDocument::DOCUMENT_TYPE_PAGE) {
+        VPC_LOGE("Error - Document this is not Page\n");
+        notifyError(IPrintingStatusMonitor::PRINTING_ERRORTYPE_GENERAL);
+        return nullptr;
+    }
     return static_cast<const Page*>(document);
 }
 
@@ -147,70 +151,36 @@ int PCL6Composer::beginJob(uint32_t totalPageCount) {
         resolution != nullptr ? static_cast<uint16_t>(resolution->GetXResolution()) : kDefaultResolution;
     const uint16_t unitsY =
         resolution != nullptr ? static_cast<uint16_t>(resolution->GetYResolution()) : kDefaultResolution;
-    if (!m_util.WriteUEL() || WritePJL() == 0 || !m_util.WritePJL(m_printOptionSet, getUnCollateCopies()) ||
-        !m_util.CmdStartVLMPrinter() ||
-        !m_util.CmdBeginSession2(unitsX, unitsY, PCL6CommandUtil::eInch, PCL6CommandUtil::eErrorPage) ||
-        !m_util.CmdOpenDataSource1(PCL6CommandUtil::eDefaultDataSource,
-                                   PCL6CommandUtil::eBinaryLowByteFirst)) {
-        notifyOutputStreamERRORorCanceled();
-        return 0;
-    }
-    return 1;
+    return written(
+        m_util.WriteUEL() && WritePJL() != 0 && m_util.WritePJL(m_printOptionSet, getUnCollateCopies()) &&
+        m_util.CmdStartVLMPrinter() &&
+        m_util.CmdBeginSession2(unitsX, unitsY, PCL6CommandUtil::eInch, PCL6CommandUtil::eErrorPage) &&
+        m_util.CmdOpenDataSource1(PCL6CommandUtil::eDefaultDataSource, PCL6CommandUtil::eBinaryLowByteFirst));
 }
 
 int PCL6Composer::endJob(uint32_t totalPageCount) {
     if (IPDLComposer::endJob(totalPageCount) == 0) return 0;
-    if (!m_util.CmdCloseDataSource1() || !m_util.CmdEndSession1() || !m_util.WriteUEL()) {
-        notifyOutputStreamERRORorCanceled();
-        return 0;
-    }
-    return 1;
+    return written(m_util.CmdCloseDataSource1() && m_util.CmdEndSession1() && m_util.WriteUEL());
 }
 
 int PCL6Composer::beginPage(uint32_t pageNo, const IDocument* document, uint16_t copies) {
-    if (IPDLComposer::beginPage(pageNo, document, copies) == 0) return 0;
-    if (AsPage(document) == nullptr) {
-        VPC_LOGE("Error - Document this is not Page\n");
-        notifyError(IPrintingStatusMonitor::PRINTING_ERRORTYPE_GENERAL);
-        return 0;
-    }
-    if (!m_util.CmdBeginPage(m_printOptionSet)) {
-        notifyOutputStreamERRORorCanceled();
-        return 0;
-    }
-    return 1;
+    if (IPDLComposer::beginPage(pageNo, document, copies) == 0 || requirePage(document) == nullptr) return 0;
+    return written(m_util.CmdBeginPage(m_printOptionSet));
 }
 
 int PCL6Composer::endPage(uint32_t pageNo, const IDocument* document, uint16_t copies) {
-    if (IPDLComposer::endPage(pageNo, document, copies) == 0) return 0;
-    if (AsPage(document) == nullptr) {
-        VPC_LOGE("Error - Document this is not Page\n");
-        notifyError(IPrintingStatusMonitor::PRINTING_ERRORTYPE_GENERAL);
-        return 0;
-    }
-    if (!m_util.CmdEndPage(copies)) {
-        notifyOutputStreamERRORorCanceled();
-        return 0;
-    }
-    return 1;
+    if (IPDLComposer::endPage(pageNo, document, copies) == 0 || requirePage(document) == nullptr) return 0;
+    return written(m_util.CmdEndPage(copies));
 }
 
 int PCL6Composer::printBlankPage() {
-    if (!m_util.CmdBeginPage(m_printOptionSet) || !m_util.CmdEndPage(1)) {
-        notifyOutputStreamERRORorCanceled();
-        return 0;
-    }
-    return 1;
+    return written(m_util.CmdBeginPage(m_printOptionSet) && m_util.CmdEndPage(1));
 }
 
 int PCL6Composer::printPage(const IDocument* document) {
     if (IPDLComposer::printPage(document) == 0) return 0;
-    const Page* page = AsPage(document);
-    if (page == nullptr) {
-        VPC_LOGE("Error - Document this is not Page\n");
-        notifyError(IPrintingStatusMonitor::PRINTING_ERRORTYPE_GENERAL);
-        return 0;
-    }
+    const Page* page = requirePage(document);
+    if (page == nullptr) return 0;
     if (m_printOptionSet.Get(IPrintOptionAttribute::ATTRIBUTETYPE_MEDIA) == nullptr) {
         VPC_LOGE("Error - Media is null\n");
         notifyError(IPrintingStatusMonitor::PRINTING_ERRORTYPE_GENERAL);
@@ -297,83 +267,87 @@ int PCL6Composer::writeInitImageInfo(const ImageData& image) {
     const int type = getCompType();
     const bool rgb = isColorPrint() || type == PCL6TypeInfo::COMPRESSIONTYPE_JPEG_BAND ||
                      type == PCL6TypeInfo::COMPRESSIONTYPE_JPEG_IMAGE;
-    if (!m_util.CmdSetDefaultCTM() ||
-        !m_util.CmdSetPageOrigin1(static_cast<int16_t>(position.x), static_cast<int16_t>(position.y)) ||
-        !m_util.CmdSetPageRotation(static_cast<int16_t>(-image.GetRotateValue())) ||
-        !m_util.CmdSetROP1(kROP3SourceCopy) || !m_util.CmdSetCursor1(0, 0) ||
-        !m_util.CmdSetColorSpace1(rgb ? PCL6CommandUtil::eRGB : PCL6CommandUtil::eGray)) {
-        notifyOutputStreamERRORorCanceled();
-        return 0;
-    }
-    return 1;
+    return written(
+        m_util.CmdSetDefaultCTM() &&
+        m_util.CmdSetPageOrigin1(static_cast<int16_t>(position.x), static_cast<int16_t>(position.y)) &&
+        m_util.CmdSetPageRotation(static_cast<int16_t>(-image.GetRotateValue())) &&
+        m_util.CmdSetROP1(kROP3SourceCopy) && m_util.CmdSetCursor1(0, 0) &&
+        m_util.CmdSetColorSpace1(rgb ? PCL6CommandUtil::eRGB : PCL6CommandUtil::eGray));
 }
 
 int PCL6Composer::writeCompressedImageData(int type, const ImageData& image) {
-    const PrintLayoutInfo* layout = image.GetPrintLayoutInfo();
-    if (layout == nullptr) return 0;
-    const VPC_SIZE& source = layout->GetSizeSrcImage();
-    const VPC_SIZE& dest = layout->GetSizeDestImage();
+    if (image.GetPrintLayoutInfo() == nullptr) return 0;
+    return type == PCL6TypeInfo::COMPRESSIONTYPE_JPEG_IMAGE ? writeWholeImage(image)
+                                                            : writeBandedImage(type, image);
+}
 
-    if (type == PCL6TypeInfo::COMPRESSIONTYPE_JPEG_IMAGE) {
-        const uint32_t sw = static_cast<uint32_t>(source.width);
-        const uint32_t sh = static_cast<uint32_t>(source.height);
-        int64_t destWidth = 0;
-        int64_t destHeight = 0;
-        if (image.IsCropping()) {
-            // The whole source is drawn at the layout's scale, shifted so that
-            // the crop area starts at the image position, and clipped to it.
-            const double scale = layout->GetScaleRate();
-            const VPC_AREA crop = image.GetPreRotateCropArea();
-            const int64_t cx = static_cast<int64_t>(crop.x * scale);
-            const int64_t cy = static_cast<int64_t>(crop.y * scale);
-            const bool turned = IsQuarterTurned(image);
-            const int64_t cw = turned ? dest.height : dest.width;
-            const int64_t ch = turned ? dest.width : dest.height;
-            destWidth = static_cast<int64_t>(sw * scale);
-            destHeight = static_cast<int64_t>(sh * scale);
-            if (!FitsSInt16(cx) || !FitsSInt16(cy) || !FitsSInt16(-cx) || !FitsSInt16(-cy) ||
-                !FitsSInt16(cx + cw) || !FitsSInt16(cy + ch) || !SizesFit(sw, sh, destWidth, destHeight)) {
-                VPC_LOGE("ERROR cropped image of %u x %u does not fit the 16-bit image fields\n", sw, sh);
-                notifyError(IPrintingStatusMonitor::PRINTING_ERRORTYPE_NOT_SUPPORTED_CONTENTS);
-                return 0;
-            }
-            if (!m_util.CmdSetPageOrigin1(static_cast<int16_t>(-cx), static_cast<int16_t>(-cy)) ||
-                !m_util.CmdSetClipMode1(PCL6CommandUtil::eNonZeroWinding) ||
-                !m_util.CmdSetClipRectangle(static_cast<int16_t>(cx), static_cast<int16_t>(cy),
-                                            static_cast<int16_t>(cx + cw), static_cast<int16_t>(cy + ch))) {
-                notifyOutputStreamERRORorCanceled();
-                return 0;
-            }
-        } else {
-            destWidth = IsQuarterTurned(image) ? dest.height : dest.width;
-            destHeight = IsQuarterTurned(image) ? dest.width : dest.height;
-            if (!SizesFit(sw, sh, destWidth, destHeight)) {
-                VPC_LOGE("ERROR image of %u x %u does not fit the 16-bit image fields\n", sw, sh);
-                notifyError(IPrintingStatusMonitor::PRINTING_ERRORTYPE_NOT_SUPPORTED_CONTENTS);
-                return 0;
-            }
-            if (!m_util.CmdSetClipToPage()) {
-                notifyOutputStreamERRORorCanceled();
-                return 0;
-            }
-        }
-        // A clip operator starts a new path, which leaves no current cursor:
-        // the image needs it again, at the (shifted) origin.
-        if (!m_util.CmdSetCursor1(0, 0) ||
-            !m_util.CmdBeginImage1(PCL6CommandUtil::eDirectPixel, PCL6CommandUtil::e8Bit,
-                                   static_cast<uint16_t>(sw), static_cast<uint16_t>(sh),
-                                   static_cast<uint16_t>(destWidth), static_cast<uint16_t>(destHeight))) {
-            notifyOutputStreamERRORorCanceled();
-            return 0;
-        }
-        if (!writeFullImageJPG(image, sh)) return 0;
-        if (!m_util.CmdEndImage1()) {
-            notifyOutputStreamERRORorCanceled();
-            return 0;
-        }
-        return 1;
+int PCL6Composer::written(bool ok) {
+    if (!ok) notifyOutputStreamERRORorCanceled();
+    return ok ? 1 : 0;
+}
+
+int PCL6Composer::beginImage(uint32_t sourceWidth, uint32_t sourceHeight, int64_t destWidth,
+                             int64_t destHeight) {
+    if (!SizesFit(sourceWidth, sourceHeight, destWidth, destHeight)) {
+        VPC_LOGE("ERROR image of %u x %u drawn at %lld x %lld does not fit the 16-bit image fields\n",
+                 sourceWidth, sourceHeight, static_cast<long long>(destWidth),
+                 static_cast<long long>(destHeight));
+        notifyError(IPrintingStatusMonitor::PRINTING_ERRORTYPE_NOT_SUPPORTED_CONTENTS);
+        return 0;
     }
+    return written(
+        m_util.CmdBeginImage1(PCL6CommandUtil::eDirectPixel, PCL6CommandUtil::e8Bit,
+                              static_cast<uint16_t>(sourceWidth), static_cast<uint16_t>(sourceHeight),
+                              static_cast<uint16_t>(destWidth), static_cast<uint16_t>(destHeight)));
+}
 
+int PCL6Composer::writeWholeImage(const ImageData& image) {
+    const PrintLayoutInfo& layout = *image.GetPrintLayoutInfo();
+    const uint32_t sw = static_cast<uint32_t>(layout.GetSizeSrcImage().width);
+    const uint32_t sh = static_cast<uint32_t>(layout.GetSizeSrcImage().height);
+    const VPC_SIZE& dest = layout.GetSizeDestImage();
+    const bool turned = IsQuarterTurned(image);
+    // Not cropped: the image at its destination size, in the source's
+    // orientation (the page rotation turns it).
+    int64_t destWidth = turned ? dest.height : dest.width;
+    int64_t destHeight = turned ? dest.width : dest.height;
+    // Cropped: the whole source is drawn at the layout's scale, shifted so
+    // that the crop area starts at the image position, and clipped to the
+    // scaled crop area (cx, cy, cx + cw, cy + ch).
+    const bool cropped = image.IsCropping();
+    int64_t cx = 0, cy = 0, cw = destWidth, ch = destHeight;
+    if (cropped) {
+        const double scale = layout.GetScaleRate();
+        const VPC_AREA crop = image.GetPreRotateCropArea();
+        cx = static_cast<int64_t>(crop.x * scale);
+        cy = static_cast<int64_t>(crop.y * scale);
+        destWidth = static_cast<int64_t>(sw * scale);
+        destHeight = static_cast<int64_t>(sh * scale);
+    }
+    // The offsets go out as 16-bit numbers: a crop they cannot hold is
+    // refused instead of being cut, before anything of the image is written.
+    if (!FitsSInt16(-cx) || !FitsSInt16(-cy) || !FitsSInt16(cx + cw) || !FitsSInt16(cy + ch)) {
+        VPC_LOGE("ERROR crop offset (%lld, %lld) does not fit the 16-bit page fields\n",
+                 static_cast<long long>(cx), static_cast<long long>(cy));
+        notifyError(IPrintingStatusMonitor::PRINTING_ERRORTYPE_NOT_SUPPORTED_CONTENTS);
+        return 0;
+    }
+    if (!SizesFit(sw, sh, destWidth, destHeight)) return beginImage(sw, sh, destWidth, destHeight);
+    const bool clipped =
+        cropped ? m_util.CmdSetPageOrigin1(static_cast<int16_t>(-cx), static_cast<int16_t>(-cy)) &&
+                      m_util.CmdSetClipMode1(PCL6CommandUtil::eNonZeroWinding) &&
+                      m_util.CmdSetClipRectangle(static_cast<int16_t>(cx), static_cast<int16_t>(cy),
+                                                 static_cast<int16_t>(cx + cw), static_cast<int16_t>(cy + ch))
+                : m_util.CmdSetClipToPage();
+    // A clip operator starts a new path, which leaves no current cursor:
+    // the image needs it again, at the (shifted) origin.
+    if (written(clipped && m_util.CmdSetCursor1(0, 0)) == 0 ||
+        beginImage(sw, sh, destWidth, destHeight) == 0 || !writeFullImageJPG(image, sh))
+        return 0;
+    return written(m_util.CmdEndImage1());
+}
+
+int PCL6Composer::writeBandedImage(int type, const ImageData& image) {
     PrintDataController controller;
     if (controller.OpenData(image, m_printOptionSet) != 0) {
         VPC_LOGE("ERROR pTempBuffer == error PRINTING_ERRORTYPE_CONTENTS_NOT_AVAILABLE \n");
@@ -396,26 +370,14 @@ int PCL6Composer::writeCompressedImageData(int type, const ImageData& image) {
     // of the crop lies on the image, scaled by the raw delivery's own test.
     uint32_t width = 0;
     uint32_t height = 0;
-    const bool known = controller.GetRawDeliverySize(image, width, height);
-    const int64_t destWidth = IsQuarterTurned(image) ? dest.height : dest.width;
-    const int64_t destHeight = IsQuarterTurned(image) ? dest.width : dest.height;
-    if (!known || !SizesFit(width, height, destWidth, destHeight)) {
-        VPC_LOGE("ERROR image rows of %u x %u do not fit the 16-bit image fields\n", width, height);
-        notifyError(IPrintingStatusMonitor::PRINTING_ERRORTYPE_NOT_SUPPORTED_CONTENTS);
+    if (!controller.GetRawDeliverySize(image, width, height)) width = height = 0;
+    const VPC_SIZE& dest = image.GetPrintLayoutInfo()->GetSizeDestImage();
+    const bool turned = IsQuarterTurned(image);
+    if (beginImage(width, height, turned ? dest.height : dest.width, turned ? dest.width : dest.height) ==
+            0 ||
+        writeDataUsingBanded(type, image, width, height, controller) == 0)
         return 0;
-    }
-    if (!m_util.CmdBeginImage1(PCL6CommandUtil::eDirectPixel, PCL6CommandUtil::e8Bit,
-                               static_cast<uint16_t>(width), static_cast<uint16_t>(height),
-                               static_cast<uint16_t>(destWidth), static_cast<uint16_t>(destHeight))) {
-        notifyOutputStreamERRORorCanceled();
-        return 0;
-    }
-    if (writeDataUsingBanded(type, image, width, height, controller) == 0) return 0;
-    if (!m_util.CmdEndImage1()) {
-        notifyOutputStreamERRORorCanceled();
-        return 0;
-    }
-    return 1;
+    return written(m_util.CmdEndImage1());
 }
 
 int PCL6Composer::writeDataUsingBanded(int type, const ImageData& image, uint32_t width, uint32_t height,
@@ -493,13 +455,9 @@ bool PCL6Composer::reserveScratch(std::unique_ptr<unsigned char[]>& buffer, uint
 int PCL6Composer::writeBandBlock(uint32_t startLine, uint32_t rowCount,
                                  PCL6CommandUtil::enumCompressMode compression, const unsigned char* data,
                                  uint32_t length) {
-    if (!m_util.CmdReadImage1(static_cast<uint16_t>(startLine), static_cast<uint16_t>(rowCount),
-                              compression) ||
-        !m_util.WriteEmbeddedDataLength(length) || !m_util.WriteDataStream(data, length)) {
-        notifyOutputStreamERRORorCanceled();
-        return 0;
-    }
-    return 1;
+    return written(m_util.CmdReadImage1(static_cast<uint16_t>(startLine), static_cast<uint16_t>(rowCount),
+                                        compression) &&
+                   m_util.WriteEmbeddedDataLength(length) && m_util.WriteDataStream(data, length));
 }
 
 int PCL6Composer::writeBandedRLE(const unsigned char* rows, uint32_t rowBytes, uint32_t rowCount,

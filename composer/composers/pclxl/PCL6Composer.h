@@ -139,6 +139,16 @@ class PCL6Composer : public IPDLComposer, public IWriteStreamNotifier {
     // with the scaler the options ask for; empty for other kinds or when
     // the file does not open. Both passes use it, so they encode alike.
     LumImgLib::SharedPtr<LumImgLib::ImageReader> createJPGSourceReader(const ImageData& image) const;
+    // 1 when `ok`; else the output-stream notification (or the cancel
+    // notification) and 0.
+    int written(bool ok);
+    // BeginImage of 8-bit direct pixels; an image whose sizes the 16-bit
+    // fields cannot hold is refused with 3 instead of being cut.
+    int beginImage(uint32_t sourceWidth, uint32_t sourceHeight, int64_t destWidth, int64_t destHeight);
+    // The clip, BeginImage, the whole-image JPEG and EndImage (type 3).
+    int writeWholeImage(const ImageData& image);
+    // BeginImage, the bands and EndImage (types 1, 2 and 4).
+    int writeBandedImage(int type, const ImageData& image);
     // Progress of the current image at `percent` of it, as a share of the
     // page's images.
     void notifyImageProgress(uint32_t percent);
@@ -147,8 +157,9 @@ class PCL6Composer : public IPDLComposer, public IWriteStreamNotifier {
                        const unsigned char* data, uint32_t length);
     // Makes the scratch buffer at least `size` bytes long; false when memory ran out.
     bool reserveScratch(std::unique_ptr<unsigned char[]>& buffer, uint64_t& capacity, uint64_t size);
-    // The document as a page, or null for another kind.
-    static const PageData::Page* AsPage(const IDocument* document);
+    // The document as a page; for another kind null, after the log line
+    // and error 99.
+    const PageData::Page* requirePage(const IDocument* document);
 
     PCL6CommandUtil m_util;                // command writer over the data output
     FilePathMappingTable m_filePathTable;  // temporary files of the job, deleted with the composer

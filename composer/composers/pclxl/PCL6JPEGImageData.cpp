@@ -114,12 +114,11 @@ bool PCL6Composer::writeFullImageJPG(const ImageData& image, uint32_t sourceHeig
     m_nJPGWrittenSize = 0;
     m_nJPGTotalSize = size;
     m_nNextNotifySize = 0;
-    if (m_pDataOutput == nullptr ||
-        !m_util.CmdReadImage1(0, static_cast<uint16_t>(sourceHeight), PCL6CommandUtil::eJPEGCompression) ||
-        !m_util.WriteEmbeddedDataLength(size) || !sendJPGData(*m_pDataOutput, image)) {
-        notifyOutputStreamERRORorCanceled();
+    if (written(
+            m_pDataOutput != nullptr &&
+            m_util.CmdReadImage1(0, static_cast<uint16_t>(sourceHeight), PCL6CommandUtil::eJPEGCompression) &&
+            m_util.WriteEmbeddedDataLength(size) && sendJPGData(*m_pDataOutput, image)) == 0)
         return false;
-    }
     if (m_nJPGWrittenSize != m_nJPGTotalSize) {
         VPC_LOGE("writeFullImageJPG : %u bytes sent for a JPEG of %u\n", m_nJPGWrittenSize, m_nJPGTotalSize);
         notifyError(IPrintingStatusMonitor::PRINTING_ERRORTYPE_NOT_SUPPORTED_CONTENTS);

@@ -4,22 +4,10 @@ namespace VelmoraPDLComposer {
 namespace PDLComposer {
 namespace PCL6Composer {
 
-bool SendToBuffer_IOStream::doRead(uint8_t*, uint32_t, uint32_t&) {
-    return false;
-}
-
 bool SendToBuffer_IOStream::doWrite(const uint8_t* data, uint32_t length) {
     const bool written = m_rOutput.Write(data, length);
     m_rNotifier.NotifyWriteStatus(length);
     return written;
-}
-
-bool SendToBuffer_IOStream::doSeek(LumImgLib::SeekPivot, int32_t) {
-    return false;
-}
-
-bool SendToBuffer_IOStream::doTell(uint32_t&) {
-    return false;
 }
 
 }  // namespace PCL6Composer

@@ -9,27 +9,24 @@
 #include <cstdint>
 
 #include "composer/common/IWriteStreamNotifier.h"
+#include "composer/composers/pclxl/WriteOnlyIOStream.h"
 #include "composer/stream/IDataOutput.h"
-#include "imagelib/io/IOStream.h"
 
 namespace VelmoraPDLComposer {
 namespace PDLComposer {
 namespace PCL6Composer {
 
-class SendToBuffer_IOStream : public LumImgLib::IOStream {
+class SendToBuffer_IOStream : public WriteOnlyIOStream {
   public:
     // Both are borrowed and must outlive the stream.
     SendToBuffer_IOStream(DataStream::IDataOutput& output, IWriteStreamNotifier& notifier)
-        : LumImgLib::IOStream(false, true, false), m_rOutput(output), m_rNotifier(notifier) {}
+        : WriteOnlyIOStream(false, true, false), m_rOutput(output), m_rNotifier(notifier) {}
     ~SendToBuffer_IOStream() override = default;
 
   protected:
-    bool doRead(uint8_t* buffer, uint32_t length, uint32_t& bytesRead) override;
     // Writes the block, then notifies its size whatever the write's outcome;
     // true only when the write succeeded.
     bool doWrite(const uint8_t* data, uint32_t length) override;
-    bool doSeek(LumImgLib::SeekPivot pivot, int32_t offset) override;
-    bool doTell(uint32_t& position) override;
 
   private:
     DataStream::IDataOutput& m_rOutput;
