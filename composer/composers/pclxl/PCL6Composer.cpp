@@ -106,10 +106,9 @@ const Page* PCL6Composer::requirePage(const IDocument* document) {
 
 int PCL6Composer::getCompType() const {
     const auto* pdlType = GetOption<PDLType>(m_printOptionSet, IPrintOptionAttribute::ATTRIBUTETYPE_PDLTYPE);
-    if (pdlType == nullptr || pdlType->GetPDLTypeInfo() == nullptr)
-        return PCL6TypeInfo::COMPRESSIONTYPE_DELTAROW;
-    // The option set keeps the PCL XL type info with the PCL XL type.
-    return static_cast<const PCL6TypeInfo*>(pdlType->GetPDLTypeInfo())->GetCompType();
+    const auto* info =
+        pdlType != nullptr ? dynamic_cast<const PCL6TypeInfo*>(pdlType->GetPDLTypeInfo()) : nullptr;
+    return info != nullptr ? info->GetCompType() : PCL6TypeInfo::COMPRESSIONTYPE_DELTAROW;
 }
 
 bool PCL6Composer::isColorPrint() const {

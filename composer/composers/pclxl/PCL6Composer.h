@@ -90,7 +90,7 @@ class PCL6Composer : public IPDLComposer, public IWriteStreamNotifier {
     void NotifyWriteStatus(unsigned long bytes) override;
 
     // The PCL XL type info's compression; 1 without a PDL type option or
-    // type info.
+    // without PCL XL type info.
     int getCompType() const;
     // Whether the Chromaticity option asks for colour.
     bool isColorPrint() const;
