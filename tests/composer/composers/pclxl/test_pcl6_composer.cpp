@@ -19,6 +19,7 @@
 #include "pclxl_reader.h"
 // The image files of the image reader's tests, made with each format's own library.
 #include "composer/common/VPC_String.h"
+#include "composer/composers/pclxl/CalcTotalSize_IOStream.h"
 #include "composer/composers/pclxl/PCL6Composer.h"
 #include "composer/options/Media.h"
 #include "composer/options/PDLType.h"
@@ -32,10 +33,12 @@
 #include "composer/pagedata/IImageDataController.h"
 #include "composer/pagedata/Page.h"
 #include "composer/raster/PrintDataController.h"
+#include "imagelib/reader/ImageReader.h"
 #include "memory_output_stream.h"
 #include "status_recorder.h"
 #include "temp_path.h"
 #include "tests/imagelib/reader/encoded_files.h"
+#include "tests/imagelib/reader/fake_decoder.h"
 
 namespace {
 
@@ -763,6 +766,26 @@ TEST(PCL6Composer, TheWholeImagePathFailsSilentlyForWhatItCannotSend) {
     const JobRun none = RunJob(spec, OnePage(NothingToOpen()));
     EXPECT_EQ(none.result, 0);
     EXPECT_FALSE(none.HasAnyError());
+}
+
+// A source whose rows end before its height (a truncated file) must end
+// the JPEG with failure, not ask for rows for ever. (CTest's time limit
+// catches a loop.)
+TEST(PCL6Composer, AJPEGSourceThatEndsEarlyFails) {
+    auto* decoder = new reader_test::FakeDecoder({MakePicture(40, 100)});
+    decoder->rowLimit = 10;
+    LumImgLib::SharedPtr<LumImgLib::ImageReader> reader(
+        new LumImgLib::ImageReader(LumImgLib::SharedPtr<LumImgLib::ImageDecoder>(decoder)));
+    PrintOptionSet options;
+    Fill(options, JobSpec());
+    vpc_test::MemoryOutputStream stream;
+    vpc_test::StatusRecorder recorder;
+    std::atomic<int32_t> continueFlag{1};
+    PCL6Composer composer(options, stream, continueFlag, recorder);
+    const LumImgLib::SharedPtr<LumImgLib::IOStream> counter(
+        new VelmoraPDLComposer::PDLComposer::PCL6Composer::CalcTotalSize_IOStream());
+    EXPECT_FALSE(composer.saveJPGFile(reader, PCL6Composer::CreateJPEGEncoder(counter)));
+    EXPECT_LE(decoder->rowsDecoded, 100u);
 }
 
 // --- Refusals. ---
