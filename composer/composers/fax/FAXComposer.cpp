@@ -17,13 +17,12 @@
 #include "composer/options/ValueOptions.h"
 #include "composer/pagedata/Page.h"
 #include "composer/raster/FaxPageGeometry.h"
+#include "composer/raster/ImageController.h"
 #include "composer/stream/OutputDataStreamBigEndian.h"
 #include "imagelib/codec/RawDecoder.h"
 #include "imagelib/core/Log.h"
 #include "imagelib/io/FileIOStream.h"
 #include "imagelib/reader/ImageReader.h"
-#include "imagelib/scaler/AdaptiveScaler.h"
-#include "imagelib/scaler/BilinearScaler.h"
 #include "imagelib/tiff/FAXEncoder.h"
 
 namespace VelmoraPDLComposer {
@@ -32,7 +31,6 @@ namespace FAXComposer {
 
 using Common::Util::VPC_String;
 using DataStream::IPrintingStatusMonitor;
-using PrintOptionAttribute::ColorScaleMode;
 using PrintOptionAttribute::FAXTypeInfo;
 using PrintOptionAttribute::IPrintOptionAttribute;
 using PrintOptionAttribute::Media;
@@ -304,9 +302,11 @@ int FAXComposer::initFaxScallerForFAX(unsigned char* buffer) {
     m_pImageReader.reset(new (std::nothrow) LumImgLib::ImageReader(decoder));
     if (m_pImageReader == nullptr || m_pImageReader->init() != LumImgLib::StatusOk) return 0;
 
-    LumImgLib::Scaler* scaler = makeScaler();
-    if (scaler == nullptr) return 0;
-    m_pImageReader->setScaler(LumImgLib::SharedPtr<LumImgLib::Scaler>(scaler));
+    // The scaler the option set asks for, as the image controllers choose it.
+    const LumImgLib::SharedPtr<LumImgLib::Scaler> scaler =
+        PageDataController::ImageController::CreateScaler(m_printOptionSet);
+    if (!scaler) return 0;
+    m_pImageReader->setScaler(scaler);
     m_pImageReader->setDestImageFormat(kScaledFormat);
     const uint32_t budget = PrintJob::GetAvailableImageLirarySize() / 2;
     m_pImageReader->workingBudget = budget;
@@ -317,14 +317,6 @@ int FAXComposer::initFaxScallerForFAX(unsigned char* buffer) {
         return 0;
     m_pImageReader->setScale(getFaxWidth(), getFaxRealHeight());
     return m_pImageReader->startReadScanlines() == LumImgLib::StatusOk ? 1 : 0;
-}
-
-LumImgLib::Scaler* FAXComposer::makeScaler() const {
-    const auto* mode =
-        GetOption<ColorScaleMode>(m_printOptionSet, IPrintOptionAttribute::ATTRIBUTETYPE_COLORSCALEMODE);
-    if (mode != nullptr && mode->GetValue() == ColorScaleMode::COLORSCALEMODE_ADAPTIVE)
-        return new (std::nothrow) LumImgLib::AdaptiveScaler();
-    return new (std::nothrow) LumImgLib::BilinearScaler();
 }
 
 int FAXComposer::readScaledFaxImageData(uint32_t lines, unsigned char* buffer, uint32_t& linesRead) {

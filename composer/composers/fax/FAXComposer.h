@@ -123,9 +123,6 @@ class FAXComposer : public IPDLComposer, public IFrameBufferNotifier, public IWr
     int writeBandData(unsigned char* rows, uint32_t lines);
     // Finishes and deletes the page's reader and its library initialisation.
     void deinitScallerForFAX();
-    // The scaler the ColorScaleMode option asks for: the adaptive one for
-    // value 1, else the bilinear one. Null when memory ran out.
-    LumImgLib::Scaler* makeScaler() const;
 
     // Reads `lines` fax lines (in read-buffer pieces) and encodes them; the
     // fax lines read are added to `linesRead`. 0 after a failure, logged

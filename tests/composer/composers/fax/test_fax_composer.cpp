@@ -29,6 +29,7 @@
 #include "composer/pagedata/BufferImageData.h"
 #include "composer/pagedata/DocumentSet.h"
 #include "composer/pagedata/Page.h"
+#include "composer/raster/ImageController.h"
 #include "fax_reader.h"
 #include "imagelib/scaler/AdaptiveScaler.h"
 #include "imagelib/scaler/BilinearScaler.h"
@@ -94,7 +95,6 @@ class ProbeComposer : public FAXComposer {
     using FAXComposer::getBandBaseInfo;
     using FAXComposer::getDPIY;
     using FAXComposer::getFaxRealHeight;
-    using FAXComposer::makeScaler;
 
     int completedToMakeBandDataFB(int bandIndex, unsigned char* bandData, int width, int lines, int rowStride,
                                   int hasImage) override {
@@ -473,8 +473,9 @@ TEST_F(FaxJobTest, ScalerFollowsColorScaleMode) {
         if (c.mode >= 0) {
             ASSERT_TRUE(options.Add(ColorScaleMode(c.mode)));
         }
-        ProbeComposer composer(options, m_stream, m_continue, m_status);
-        std::unique_ptr<LumImgLib::Scaler> scaler(composer.makeScaler());
+        // The FAX composer's reader takes the scaler the image controllers choose.
+        const LumImgLib::SharedPtr<LumImgLib::Scaler> scaler =
+            VelmoraPDLComposer::PageDataController::ImageController::CreateScaler(options);
         EXPECT_EQ(c.adaptive, dynamic_cast<LumImgLib::AdaptiveScaler*>(scaler.get()) != nullptr) << c.mode;
         EXPECT_EQ(!c.adaptive, dynamic_cast<LumImgLib::BilinearScaler*>(scaler.get()) != nullptr) << c.mode;
     }
