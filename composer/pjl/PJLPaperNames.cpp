@@ -78,5 +78,11 @@ const char* GetPaperTypePJLString(PrintOptionAttribute::Media::Enum_MediaType ty
     return FindWord(kPaperTypeWords, type);
 }
 
+const char* GetPaperTypePJLWord(const PrintOptionAttribute::Media& media) {
+    if (media.GetPaperTypeID() != PrintOptionAttribute::Media::MEDIATYPE_NORMAL)
+        return GetPaperTypePJLString(media.GetPaperTypeID());
+    return IsEnvelopType(media.GetPaperSizeID()) ? "ENV" : "OFF";
+}
+
 }  // namespace PDLComposer
 }  // namespace VelmoraPDLComposer

@@ -18,5 +18,10 @@ const char* GetPaperSizePJLString(PrintOptionAttribute::Media::Enum_MediaSize si
 // that has none.
 const char* GetPaperTypePJLString(PrintOptionAttribute::Media::Enum_MediaType type);
 
+// The PAPERTYPE word that the printer languages' command writers send for
+// the paper: plain paper (type 1) is "ENV" on an envelope size and "OFF" on
+// any other; every other type is its own word, null when it has none.
+const char* GetPaperTypePJLWord(const PrintOptionAttribute::Media& media);
+
 }  // namespace PDLComposer
 }  // namespace VelmoraPDLComposer

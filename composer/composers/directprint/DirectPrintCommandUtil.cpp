@@ -7,6 +7,7 @@
 #include "composer/options/Media.h"
 #include "composer/options/ValueOptions.h"
 #include "composer/pjl/PJLConstants.h"
+#include "composer/pjl/PJLDuplexLines.h"
 #include "composer/pjl/PJLPaperNames.h"
 
 namespace VelmoraPDLComposer {
@@ -15,7 +16,6 @@ namespace DirectPrintComposer {
 
 using Common::Util::VPC_String;
 using PrintOptionAttribute::Chromaticity;
-using PrintOptionAttribute::Duplex;
 using PrintOptionAttribute::IPrintOptionAttribute;
 using PrintOptionAttribute::Media;
 using PrintOptionAttribute::Orientation;
@@ -92,11 +92,7 @@ bool DirectPrintCommandUtil::writeMediaInfoPJL(const PrintOptionSet& options) co
     if (media == nullptr) return false;
     if (!writePieces({"@PJL SET PAPER=", GetPaperSizePJLString(media->GetPaperSizeID()), kPJLLineEnd}))
         return false;
-    // Plain paper: the envelope word on envelope sizes, else no type.
-    const char* type = media->GetPaperTypeID() == Media::MEDIATYPE_NORMAL
-                           ? (IsEnvelopType(media->GetPaperSizeID()) ? "ENV" : "OFF")
-                           : GetPaperTypePJLString(media->GetPaperTypeID());
-    return writePieces({"@PJL SET PAPERTYPE=", type, kPJLLineEnd});
+    return writePieces({"@PJL SET PAPERTYPE=", GetPaperTypePJLWord(*media), kPJLLineEnd});
 }
 
 bool DirectPrintCommandUtil::writeOrientationPJL(const PrintOptionSet& options) const {
@@ -109,18 +105,8 @@ bool DirectPrintCommandUtil::writeOrientationPJL(const PrintOptionSet& options) 
 }
 
 bool DirectPrintCommandUtil::writeDuplexPJL(const PrintOptionSet& options) const {
-    const Duplex* duplex = GetOption<Duplex>(options, IPrintOptionAttribute::ATTRIBUTETYPE_DUPLEX);
-    if (duplex == nullptr) return true;
-    switch (duplex->GetValue()) {
-        case Duplex::DUPLEX_OFF:
-            return writePieces({"@PJL SET DUPLEX=OFF\r\n"});
-        case Duplex::DUPLEX_LONG_EDGE:
-            return writePieces({"@PJL SET DUPLEX=ON\r\n", "@PJL SET BINDING=LONGEDGE\r\n"});
-        case Duplex::DUPLEX_SHORT_EDGE:
-            return writePieces({"@PJL SET DUPLEX=ON\r\n", "@PJL SET BINDING=SHORTEDGE\r\n"});
-        default:
-            return true;
-    }
+    const char* lines = GetDuplexPJLLines(options);
+    return lines == nullptr || writePieces({lines});
 }
 
 bool DirectPrintCommandUtil::writeJobAttrPJL(const DirectPrintDoc* document, uint32_t fileSize) const {
