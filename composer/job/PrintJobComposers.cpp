@@ -5,6 +5,7 @@
 #include "composer/composers/directprint/DirectPrintComposer.h"
 #include "composer/composers/fax/FAXComposer.h"
 #include "composer/composers/pclxl/PCL6Composer.h"
+#include "composer/composers/vpl/VPLComposer.h"
 #include "composer/job/PrintJob.h"
 #include "composer/options/PDLType.h"
 
@@ -20,6 +21,8 @@ PDLComposer::IPDLComposer* PrintJob::createPDLComposer() {
     if (pdlType == nullptr) return nullptr;
     switch (pdlType->GetValue()) {
         case PDLType::PDLTYPE_VPL:
+            return new (std::nothrow) PDLComposer::VPLComposer::VPLComposer(
+                *m_pPrintOptionSet, *m_pOutputStream, m_nContinuePrint, *m_pStatusMonitor);
         case PDLType::PDLTYPE_PCL3GUI:
             return nullptr;
         case PDLType::PDLTYPE_PCL6:
