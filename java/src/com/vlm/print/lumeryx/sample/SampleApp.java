@@ -16,6 +16,8 @@ import com.vlm.print.lumeryx.printoptionattribute.MediaInfo;
 import com.vlm.print.lumeryx.printoptionattribute.PCL6TypeInfo;
 import com.vlm.print.lumeryx.printoptionattribute.PDLType;
 import com.vlm.print.lumeryx.printoptionattribute.PrintOptionAttributeSet;
+import com.vlm.print.lumeryx.printoptionattribute.Resolution;
+import com.vlm.print.lumeryx.printoptionattribute.VPLTypeInfo;
 import java.io.File;
 import java.io.PrintStream;
 import java.util.ArrayList;
@@ -36,6 +38,7 @@ import java.util.Locale;
  */
 public final class SampleApp {
     static final int PDL_TYPE_PCL_XL = 1;
+    static final int PDL_TYPE_VPL = 2;
     static final int PDL_TYPE_DIRECT_PRINT = 3;
     static final int PDL_TYPE_FAX = 5;
     private static final int FAX_QUALITY_FINE = 1;
@@ -43,6 +46,9 @@ public final class SampleApp {
     private static final int PCL_XL_WHOLE_JPEG = 3;
     private static final int MEDIA_SIZE_A4 = 9;
     private static final int MEDIA_TYPE_NORMAL = 1;
+    private static final int VPL_VERSION_2 = 2;
+    private static final int VPL_JBIG_PACKETS = 2;
+    private static final int VPL_WIDTH_ROUNDED = 0;
 
     private SampleApp() {
     }
@@ -53,6 +59,7 @@ public final class SampleApp {
         jobs.add(directPrint(args));
         jobs.add(fax(args));
         jobs.add(pclXL(args));
+        jobs.add(vpl(args));
         return jobs;
     }
 
@@ -83,16 +90,8 @@ public final class SampleApp {
      * in the output folder's "fax" folder; nothing goes to the output stream.
      */
     private static SampleJob fax(SampleArguments args) throws SampleArguments.Problem {
-        File images = new File(args.samples, "images");
-        PageSet pages = new PageSet();
         List<String> names = new ArrayList<>();
-        for (File file : Arrays.asList(new File(images, "photo.jpg"), new File(images, "letter.png"))) {
-            SampleArguments.checkReadable(file);
-            Page page = new Page(1);
-            page.listPrintedData.add(new FileImageData(0, 0, 0, 0, 0, 0, 0, file.getPath()));
-            pages.datas.add(page);
-            names.add(file.getName());
-        }
+        PageSet pages = bundledImagePages(args, names);
         File folder = new File(args.out, "fax");
         PDLType fax = new PDLType(PDL_TYPE_FAX, new FAXTypeInfo(folder.getPath(), "page", FAX_QUALITY_FINE));
         return new SampleJob("fax", PDL_TYPE_FAX, folder, options("fax sample", fax), pages, names);
@@ -121,6 +120,40 @@ public final class SampleApp {
         return new SampleJob("PCL XL", PDL_TYPE_PCL_XL, "pclxl.prn",
                 options("PCL XL sample", new PDLType(PDL_TYPE_PCL_XL, new PCL6TypeInfo(PCL_XL_WHOLE_JPEG))),
                 pages, names);
+    }
+
+    /**
+     * The bundled landscape photo and scanned letter, one page each, as a
+     * VPL raster job: version 2 with JBIG packets, colour at 600 dpi, through
+     * the stand-in colour tables under {@code samples/colour}.
+     */
+    private static SampleJob vpl(SampleArguments args) throws SampleArguments.Problem {
+        File tables = new File(new File(args.samples, "colour"), "standin.cts");
+        SampleArguments.checkReadable(tables);
+        List<String> names = new ArrayList<>();
+        PageSet pages = bundledImagePages(args, names);
+        PrintOptionAttributeSet options = options("VPL sample", new PDLType(PDL_TYPE_VPL,
+                new VPLTypeInfo(tables.getPath(), VPL_VERSION_2, VPL_JBIG_PACKETS, VPL_WIDTH_ROUNDED)));
+        options.datas.add(new Resolution(600, 600));
+        return new SampleJob("VPL", PDL_TYPE_VPL, "vpl.prn", options, pages, names);
+    }
+
+    /**
+     * The bundled photo and letter, each on a page of its own, as they are
+     * (not turned, not cropped); their names go to {@code names}.
+     */
+    private static PageSet bundledImagePages(SampleArguments args, List<String> names)
+            throws SampleArguments.Problem {
+        File images = new File(args.samples, "images");
+        PageSet pages = new PageSet();
+        for (File file : Arrays.asList(new File(images, "photo.jpg"), new File(images, "letter.png"))) {
+            SampleArguments.checkReadable(file);
+            Page page = new Page(1);
+            page.listPrintedData.add(new FileImageData(0, 0, 0, 0, 0, 0, 0, file.getPath()));
+            pages.datas.add(page);
+            names.add(file.getName());
+        }
+        return pages;
     }
 
     /** Colour on plain A4 with the given job name and printer language. */

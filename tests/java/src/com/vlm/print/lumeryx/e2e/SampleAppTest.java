@@ -95,6 +95,13 @@ public class SampleAppTest {
         assertTrue(lines, lines.contains("  end job 1\n"));
         assertTrue(lines, lines.contains("  direct print: 2 documents (hello.pdf, gradient.jpg) into "
                 + target.getAbsolutePath() + ", " + expected.size() + " bytes, 2 pages, "));
+        // The VPL job of the bundled images: PJL first, the end-of-job record and UEL last.
+        byte[] vpl = Files.readAllBytes(new File(outFolder, "vpl.prn").toPath());
+        String vplText = new String(vpl, StandardCharsets.ISO_8859_1);
+        assertTrue(vplText.startsWith(Jobs.UEL + "@PJL SET COPIES=1\r\n@PJL SET JOBNAME=\"VPL sample\"\r\n"));
+        assertTrue(vplText.contains("@PJL ENTER LANGUAGE = VOXL\r\n"));
+        assertTrue(vplText.endsWith("\u0009" + Jobs.UEL));
+        assertTrue(lines, lines.contains("  VPL: 2 documents (photo.jpg, letter.png) into "));
         assertFalse(lines, lines.contains("FAILED"));
         assertEquals("", run.err);
 
