@@ -6,6 +6,7 @@
 #include "composer/composers/OptionAccess.h"
 #include "composer/options/ValueOptions.h"
 #include "composer/pjl/PJLConstants.h"
+#include "composer/pjl/PJLDuplexLines.h"
 #include "composer/pjl/PJLPaperNames.h"
 
 namespace VelmoraPDLComposer {
@@ -185,9 +186,7 @@ bool PCL6CommandUtil::CmdStartVLMPrinter() const {
 }
 
 const char* PCL6CommandUtil::getPJLPaperTypeWord(const Media& media) {
-    if (media.GetPaperTypeID() == Media::MEDIATYPE_NORMAL)
-        return IsEnvelopType(media.GetPaperSizeID()) ? "ENV" : "OFF";
-    return GetPaperTypePJLString(media.GetPaperTypeID());
+    return GetPaperTypePJLWord(media);
 }
 
 bool PCL6CommandUtil::WritePJL(const PrintOptionSet& options, uint16_t) const {
@@ -206,24 +205,8 @@ bool PCL6CommandUtil::WritePJL(const PrintOptionSet& options, uint16_t) const {
         !writeText(kPJLLineEnd))
         return false;
 
-    const auto* duplex = GetOption<Duplex>(options, IPrintOptionAttribute::ATTRIBUTETYPE_DUPLEX);
-    if (duplex != nullptr) {
-        const char* lines = nullptr;
-        switch (duplex->GetValue()) {
-            case Duplex::DUPLEX_OFF:
-                lines = "@PJL SET DUPLEX=OFF\r\n";
-                break;
-            case Duplex::DUPLEX_LONG_EDGE:
-                lines = "@PJL SET DUPLEX=ON\r\n@PJL SET BINDING=LONGEDGE\r\n";
-                break;
-            case Duplex::DUPLEX_SHORT_EDGE:
-                lines = "@PJL SET DUPLEX=ON\r\n@PJL SET BINDING=SHORTEDGE\r\n";
-                break;
-            default:  // two-sided without a binding, or no duplex mode: nothing
-                break;
-        }
-        if (lines != nullptr && !writeText(lines)) return false;
-    }
+    const char* duplexLines = GetDuplexPJLLines(options);
+    if (duplexLines != nullptr && !writeText(duplexLines)) return false;
 
     const auto* resolution = GetOption<Resolution>(options, IPrintOptionAttribute::ATTRIBUTETYPE_RESOLUTION);
     const uint32_t xResolution = resolution != nullptr ? resolution->GetXResolution() : kDefaultResolution;
