@@ -247,6 +247,13 @@ void Allocate(UpscaleState& s) {
             s.classes[static_cast<size_t>(s.srcWidth - 1 - x)] = 1;
         }
     }
+
+    // Without the fast tables the plain kernels make the same rows.
+    try {
+        UpscalePrepareFast(s);
+    } catch (const std::exception&) {
+        s.fast = UpscaleFastTables();
+    }
 }
 
 }  // namespace

@@ -24,6 +24,22 @@ struct UpscaleProgress {
     bool flushPending = false;  // the last ring rows are still to be emitted
 };
 
+// Per-column values of the fast kernels and their work rows.
+struct UpscaleFastTables {
+    bool ready = false;
+    std::vector<uint8_t> columnFraction;         // method 0: phi x 128 / Dw, the horizontal cubic's weight
+    std::vector<uint8_t> columnKind;             // method 0: kColumn* flags of each destination column
+    std::vector<int32_t> columnRightH;           // method 0: phi x Dh / Dw
+    std::vector<int32_t> columnLeftH;            // method 0: (Dw - phi) x Dh / Dw
+    std::vector<int32_t> classLists;             // method 0: destination columns by class, three lists of Dw
+    std::array<std::vector<uint8_t>, 4> planes;  // method 0, 24 bits: the green samples of r0 .. r3
+    std::vector<uint8_t> vertical;               // method 0: the vertical cubics of a row, and 4 bytes more
+    bool simd = false;                           // method 0: three channels made in SSE2 lanes
+    std::vector<uint8_t> pairCache;  // ... with the class-0 cubics of both middle rows, 8 bytes a pixel
+    std::vector<uint8_t> windowMin;  // window pass: per column and channel, the window's minimum
+    std::vector<uint8_t> windowMax;  // ... and maximum
+};
+
 struct UpscaleState {
     // Geometry, fixed by InitUpscale.
     int32_t srcWidth = 0;
@@ -63,6 +79,14 @@ struct UpscaleState {
     std::vector<uint8_t> classes;     // method 0: edge class of each source column
     int32_t classesRow = -1;          // upper source row the classes were found for
 
+    // The fast kernels (UpscaleFast.cpp) make the same bytes as the plain
+    // ones above with tables made once, exact reciprocals instead of
+    // divisions and SSE2 where rows are contiguous. A state uses the plain
+    // kernels when set before the first row, or when the fast tables could
+    // not be made.
+    bool plainKernels = false;
+    UpscaleFastTables fast;
+
     bool hasRing() const { return radiusY > 0; }
     // Ring row by age (0 the oldest).
     uint8_t* ringRow(int32_t index) {
@@ -82,6 +106,14 @@ void UpscaleInterpolateRow(UpscaleState& s, int64_t dy, int64_t y, const uint8_t
 // The window pass for the ring row at age m: remaps it in place and copies it
 // to `out`.
 void UpscaleWindowPass(UpscaleState& s, int32_t m, uint8_t* out);
+
+// Makes the fast kernels' tables; throws std::bad_alloc on failure.
+void UpscalePrepareFast(UpscaleState& s);
+// The fast forms of the edge-directed row and the window pass: the same
+// arguments and bytes as the plain forms.
+void UpscaleFastEdgeDirectedRow(UpscaleState& s, int64_t psi, int64_t y, const uint8_t* r0, const uint8_t* r1,
+                                const uint8_t* r2, const uint8_t* r3, uint8_t* out);
+void UpscaleFastWindowPass(UpscaleState& s, int32_t m, uint8_t* out);
 
 // The contrast curve of the window pass (256 entries).
 extern const uint8_t kUpscaleContrast[256];

@@ -53,6 +53,10 @@ void Widen(uint8_t* lowest, uint8_t* highest, const uint8_t* row, size_t n) {
 }  // namespace
 
 void UpscaleWindowPass(UpscaleState& s, int32_t m, uint8_t* out) {
+    if (!s.plainKernels && s.fast.ready) {
+        UpscaleFastWindowPass(s, m, out);
+        return;
+    }
     const int32_t ch = s.channels;
     const int32_t dw = s.dstWidth;
     const int32_t rx = s.radiusX;

@@ -54,13 +54,16 @@ std::string Describe(const Geometry& g) {
 // of them (each call's rows in a buffer of their own, so that a read past them
 // is caught by the address sanitizer), and checks every answer. Returns the
 // destination image, or an empty vector after a failed check.
+// With `plain` the state makes its rows with the plain kernels, against
+// which the fast ones are held.
 std::vector<uint8_t> Drive(const Geometry& g, const std::vector<uint8_t>& src, int32_t outChunk,
-                           int32_t inLimit) {
+                           int32_t inLimit, bool plain = false) {
     const int32_t ch = g.bpp == 24 ? 3 : 1;
     const size_t srcStride = static_cast<size_t>(g.sw) * ch + g.srcPad;
     const size_t dstStride = static_cast<size_t>(g.dw) * ch + g.dstPad;
     StatePtr st = MakeState(g.sw, g.sh, g.dw, g.dh, g.bpp, g.method, g.srcPad, g.dstPad);
     if (!st) return {};
+    st->plainKernels = plain;
     std::vector<uint8_t> dst(dstStride * g.dh, 0);
     int32_t produced = 0;
     int32_t passed = 0;
@@ -124,6 +127,45 @@ std::vector<uint8_t> Drive(const Geometry& g, const std::vector<uint8_t>& src, i
 // One call with every row and room for every row.
 std::vector<uint8_t> Whole(const Geometry& g, const std::vector<uint8_t>& src) {
     return Drive(g, src, g.dh, g.sh);
+}
+
+// Photo-like rows: smooth gradients, fine noise, hard edges, flat patches
+// (where every difference is 0) and runs of 0 and 255, so that every edge
+// class, every window contrast and the extreme second differences occur.
+std::vector<uint8_t> PhotoLike(int32_t w, int32_t h, int32_t ch, int32_t pad, uint32_t seed) {
+    const size_t stride = static_cast<size_t>(w) * ch + pad;
+    std::vector<uint8_t> v(stride * h, 0);
+    for (int32_t y = 0; y < h; ++y) {
+        for (int32_t x = 0; x < w; ++x) {
+            seed = seed * 1103515245u + 12345u;
+            const uint32_t r = seed >> 16;
+            const int32_t region = ((x / 7) + (y / 5) * 3) % 5;
+            for (int32_t c = 0; c < ch; ++c) {
+                int32_t value;
+                switch (region) {
+                    case 0:  // flat
+                        value = 90 + 40 * c;
+                        break;
+                    case 1:  // gradient with noise
+                        value =
+                            (x * 255) / std::max(w - 1, 1) + static_cast<int32_t>((r >> (c * 3)) & 15) - 8;
+                        break;
+                    case 2:  // extremes
+                        value = ((r >> c) & 1) ? 255 : 0;
+                        break;
+                    case 3:  // diagonal edge
+                        value = (x + y) % 6 < 3 ? 30 + c : 220 - c;
+                        break;
+                    default:  // noise
+                        value = static_cast<int32_t>((r >> (c * 4)) & 255);
+                        break;
+                }
+                v[y * stride + static_cast<size_t>(x) * ch + c] =
+                    static_cast<uint8_t>(std::clamp(value, 0, 255));
+            }
+        }
+    }
+    return v;
 }
 
 }  // namespace
@@ -261,6 +303,34 @@ TEST(UpscalePlanner, IrregularChunksGiveTheSameBytes) {
         ASSERT_FALSE(whole.empty());
         for (int32_t out : {2, 7, 64}) {
             for (int32_t in : {2, 5, g.sh}) EXPECT_EQ(Drive(g, src, out, in), whole) << Describe(g);
+        }
+    }
+}
+
+// The fast kernels against the plain ones: enlargements of every window
+// radius and reductions, gray and RGB, padded strides, sizes where the
+// float products change form (8192) and where the three-channel lanes give
+// way to the sample-by-sample form (32768), in bands of several sizes.
+TEST(UpscaleFastKernels, SameBytesAsThePlainKernels) {
+    const Geometry cases[] = {
+        {4, 3, 4, 3, 8, 0, 0, 0},       {5, 4, 9, 7, 24, 0, 1, 2},       {13, 11, 16, 14, 24, 0, 0, 0},
+        {40, 30, 50, 37, 8, 0, 3, 0},   {40, 30, 50, 37, 24, 0, 0, 3},   {23, 17, 230, 170, 24, 0, 0, 0},
+        {23, 17, 230, 170, 8, 0, 0, 0}, {9, 7, 900, 700, 24, 0, 0, 0},   {64, 48, 71, 53, 24, 0, 1, 1},
+        {101, 77, 40, 31, 24, 0, 0, 0}, {101, 77, 40, 31, 8, 0, 2, 0},   {60, 20, 30, 50, 24, 0, 0, 0},
+        {20, 60, 50, 30, 8, 0, 0, 0},   {37, 23, 401, 300, 24, 0, 0, 0}, {120, 90, 121, 91, 24, 0, 0, 0},
+        {20, 6, 9000, 9, 24, 0, 0, 0},  {6, 20, 9, 9000, 24, 0, 0, 0},   {20, 6, 9000, 9, 8, 0, 0, 0},
+        {5, 4, 33000, 3, 24, 0, 0, 0},  {4, 5, 3, 33000, 24, 0, 0, 0},   {5, 4, 40, 33000, 8, 0, 0, 0},
+        {7, 4, 20, 9, 24, 1, 0, 0},     {40, 30, 50, 37, 24, 1, 0, 0},
+    };
+    for (const Geometry& g : cases) {
+        const int32_t ch = g.bpp == 24 ? 3 : 1;
+        const auto src = PhotoLike(g.sw, g.sh, ch, g.srcPad, static_cast<uint32_t>(g.sw * 7 + g.dh));
+        const auto plain = Drive(g, src, g.dh, g.sh, true);
+        ASSERT_FALSE(plain.empty()) << Describe(g);
+        for (int32_t out : {1, 7, g.dh}) {
+            for (int32_t in : {2, g.sh}) {
+                ASSERT_EQ(Drive(g, src, out, in), plain) << Describe(g) << " out " << out << " in " << in;
+            }
         }
     }
 }

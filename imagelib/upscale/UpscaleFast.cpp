@@ -1,0 +1,752 @@
+// The fast kernels of the upscale engine: the edge-directed row and the
+// window pass, byte for byte the plain kernels of UpscaleKernels.cpp and
+// UpscaleWindowPass.cpp.
+//
+// What makes them fast:
+// - Divisions by an image dimension, a per-pixel weight or a channel value
+//   become multiplications by exact reciprocals (TruncDivider, the window
+//   pass's tables), made once per state, row or pixel.
+// - The vertical cubic of a whole row and the edge classes run in SSE2 over
+//   contiguous samples; the cubic's divisions by 15 are done exactly in
+//   16-bit lanes (VerticalCubic8).
+// - Destination pixels are sorted into lists by class before they are made,
+//   so that each kernel runs without branching on the class, which in
+//   photos changes from pixel to pixel.
+// - The window pass finds each window's minimum and maximum for all channels
+//   at once over a row and remaps through one table, without branches.
+#include <algorithm>
+#include <cstddef>
+#include <cstring>
+#include <vector>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
+#include "imagelib/upscale/UpscaleMath.h"
+#include "imagelib/upscale/UpscaleState.h"
+
+namespace LumImgLib {
+
+namespace {
+
+// Flags of a destination column of method 0.
+constexpr uint8_t kColumnVertical = 1;      // left of source column 1 or right of Sw - 2: class 1
+constexpr uint8_t kColumnNoHorizontal = 2;  // the horizontal cubic would read outside the row
+
+// trunc(n / d) for a positive divisor: (2n + sign) / 2d lies strictly
+// between two integers, at least 1 / 2d from either, and the product of
+// the exact double (2n + sign) with the rounded 1 / 2d is off by less than
+// 2^-51 of the quotient, far less for every count and weight here (below
+// 2^40). So truncating the product gives trunc(n / d) exactly, for either
+// sign of n.
+class TruncDivider {
+  public:
+    explicit TruncDivider(int64_t d) : scale(0.5 / static_cast<double>(d)) {}
+    int32_t operator()(int64_t n) const {
+        const int64_t sign = (n >> 63) | 1;
+        return static_cast<int32_t>(static_cast<double>(2 * n + sign) * scale);
+    }
+
+  private:
+    double scale;
+};
+
+#if defined(__SSE2__)
+// The weights of one cubic (Cubic in UpscaleMath.h) for the fraction w / 128:
+// w and l = 128 - w for the linear term and the short corrections, w^3 >> 7
+// and l^3 >> 7 for the long ones, each paired with 1 for _mm_madd_epi16.
+struct CubicWeights {
+    __m128i w;       // w in every 16-bit lane
+    __m128i lCube;   // (l^3 >> 7, 1) pairs
+    __m128i l;       // (l, 1) pairs
+    __m128i wCube;   // (w^3 >> 7, 1) pairs
+    __m128i wPairs;  // (w, 1) pairs
+};
+
+CubicWeights MakeCubicWeights(int32_t w) {
+    const int32_t l = 128 - w;
+    auto pair = [](int32_t k) { return _mm_set1_epi32(static_cast<int32_t>((1u << 16) | uint32_t(k))); };
+    return {_mm_set1_epi16(static_cast<int16_t>(w)), pair((l * l * l) >> 7), pair(l), pair((w * w * w) >> 7),
+            pair(w)};
+}
+
+// floor(h / 15) + 35 for 16-bit h in -525 .. 513: h + 525 is below 1039,
+// where multiplying by ceil(2^16 / 15) and keeping the high half is exact.
+inline __m128i FloorDiv15Plus35(__m128i h) {
+    return _mm_mulhi_epu16(_mm_add_epi16(h, _mm_set1_epi16(525)), _mm_set1_epi16(4370));
+}
+
+// ((x x k) / 15) >> shift for the 16-bit second differences x (-510 .. 510),
+// with the division truncating and the shift flooring, less 35 (which
+// cancels between a long and a short correction). Truncating x k / 15 is
+// flooring (x k + c) / 15 with c = 14 for negative x, and the nested floors
+// are floor(((x k + c) >> shift) / 15): the pairs (x, c) times (k, 1) give
+// x k + c in 32 bits, and after the shift it fits 16 bits again.
+template <int kShift>
+inline __m128i Correction(__m128i x, __m128i c, __m128i kPairs) {
+    const __m128i lo = _mm_srai_epi32(_mm_madd_epi16(_mm_unpacklo_epi16(x, c), kPairs), kShift);
+    const __m128i hi = _mm_srai_epi32(_mm_madd_epi16(_mm_unpackhi_epi16(x, c), kPairs), kShift);
+    return FloorDiv15Plus35(_mm_packs_epi32(lo, hi));
+}
+
+// Cubic of 16-bit samples p0 .. p3 (0 .. 255), as in Cubic, not yet clamped.
+inline __m128i Cubic16(__m128i p0, __m128i p1, __m128i p2, __m128i p3, const CubicWeights& k) {
+    const __m128i v = _mm_add_epi16(_mm_sub_epi16(p2, _mm_add_epi16(p1, p1)), p0);
+    const __m128i w = _mm_add_epi16(_mm_sub_epi16(p3, _mm_add_epi16(p2, p2)), p1);
+    const __m128i fourteen = _mm_set1_epi16(14);
+    const __m128i cv = _mm_and_si128(_mm_srai_epi16(v, 15), fourteen);
+    const __m128i cw = _mm_and_si128(_mm_srai_epi16(w, 15), fourteen);
+    // (p2 - p1) w is at most 255 x 127 in magnitude: 16 bits hold it.
+    __m128i sum = _mm_add_epi16(p1, _mm_srai_epi16(_mm_mullo_epi16(_mm_sub_epi16(p2, p1), k.w), 7));
+    sum = _mm_add_epi16(sum, _mm_sub_epi16(Correction<14>(v, cv, k.lCube), Correction<7>(v, cv, k.l)));
+    sum = _mm_add_epi16(sum, _mm_sub_epi16(Correction<14>(w, cw, k.wCube), Correction<7>(w, cw, k.wPairs)));
+    return sum;
+}
+
+inline __m128i Load8(const uint8_t* p) {
+    return _mm_unpacklo_epi8(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(p)), _mm_setzero_si128());
+}
+#endif
+
+// The vertical cubic of n samples of four rows at the fraction h / 128.
+void VerticalCubicRow(const uint8_t* r0, const uint8_t* r1, const uint8_t* r2, const uint8_t* r3, size_t n,
+                      int32_t h, uint8_t* out) {
+    size_t k = 0;
+#if defined(__SSE2__)
+    const CubicWeights weights = MakeCubicWeights(h);
+    for (; k + 16 <= n; k += 16) {
+        const __m128i lo = Cubic16(Load8(r0 + k), Load8(r1 + k), Load8(r2 + k), Load8(r3 + k), weights);
+        const __m128i hi =
+            Cubic16(Load8(r0 + k + 8), Load8(r1 + k + 8), Load8(r2 + k + 8), Load8(r3 + k + 8), weights);
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(out + k), _mm_packus_epi16(lo, hi));
+    }
+#endif
+    for (; k < n; ++k) out[k] = static_cast<uint8_t>(Cubic(r0[k], r1[k], r2[k], r3[k], h));
+}
+
+#if defined(__SSE2__)
+inline __m128i AbsDiff8(__m128i a, __m128i b) {
+    return _mm_or_si128(_mm_subs_epu8(a, b), _mm_subs_epu8(b, a));
+}
+
+// The classes of eight columns from their absolute differences, widened to
+// 16 bits.
+inline __m128i ClassesOfHalf(const __m128i (&d1)[5], const __m128i (&d2)[5], const __m128i (&vv)[5],
+                             const __m128i (&hh)[6]) {
+    // Weighted sums: D1 and D2 carry their 3 x term, Vv its 2 x term.
+    const __m128i s1 = _mm_add_epi16(
+        _mm_add_epi16(_mm_add_epi16(d1[0], _mm_add_epi16(d1[1], d1[1])), _mm_add_epi16(d1[1], d1[2])),
+        _mm_add_epi16(d1[3], d1[4]));
+    const __m128i s2 = _mm_add_epi16(
+        _mm_add_epi16(_mm_add_epi16(d2[0], _mm_add_epi16(d2[1], d2[1])), _mm_add_epi16(d2[1], d2[2])),
+        _mm_add_epi16(d2[3], d2[4]));
+    const __m128i sv = _mm_add_epi16(_mm_add_epi16(_mm_add_epi16(vv[0], vv[1]), _mm_add_epi16(vv[2], vv[3])),
+                                     _mm_add_epi16(vv[4], vv[4]));
+    const __m128i sh = _mm_add_epi16(_mm_add_epi16(_mm_add_epi16(hh[0], hh[1]), _mm_add_epi16(hh[2], hh[3])),
+                                     _mm_add_epi16(hh[4], hh[5]));
+    // Exact for these sums (at most 7 x 255 and 6 x 255): ceil(2^16 / 7) and
+    // ceil(2^16 / 6), high halves.
+    const __m128i q1 = _mm_mulhi_epu16(s1, _mm_set1_epi16(9363));
+    const __m128i q2 = _mm_mulhi_epu16(s2, _mm_set1_epi16(9363));
+    const __m128i qv = _mm_mulhi_epu16(sv, _mm_set1_epi16(10923));
+    const __m128i qh = _mm_mulhi_epu16(sh, _mm_set1_epi16(10923));
+    const __m128i diagonal = _mm_min_epi16(q1, q2);
+    const __m128i one = _mm_set1_epi16(1);
+    const __m128i smooth = _mm_or_si128(_mm_cmplt_epi16(qh, diagonal), _mm_cmplt_epi16(qv, diagonal));
+    const __m128i smoothClass = _mm_andnot_si128(_mm_cmpgt_epi16(qh, qv), one);  // 1 when Hh <= Vv
+    const __m128i diagonalClass =
+        _mm_add_epi16(_mm_set1_epi16(2), _mm_andnot_si128(_mm_cmpgt_epi16(q2, q1), one));
+    return _mm_or_si128(_mm_and_si128(smooth, smoothClass), _mm_andnot_si128(smooth, diagonalClass));
+}
+#endif
+
+// Edge classes of source columns 1 .. Sw - 3 from one-channel rows.
+void ClassesRow(const uint8_t* r0, const uint8_t* r1, const uint8_t* r2, const uint8_t* r3, int32_t sw,
+                uint8_t* classes) {
+    int32_t x = 1;
+#if defined(__SSE2__)
+    // Sixteen columns x .. x + 15 read columns x - 1 .. x + 17.
+    for (; x + 17 <= sw - 1; x += 16) {
+        auto at = [&](const uint8_t* r, int32_t offset) {
+            return _mm_loadu_si128(reinterpret_cast<const __m128i*>(r + x + offset));
+        };
+        const __m128i a0m = at(r0, -1), a00 = at(r0, 0), a01 = at(r0, 1);
+        const __m128i a1m = at(r1, -1), a10 = at(r1, 0), a11 = at(r1, 1), a12 = at(r1, 2);
+        const __m128i a2m = at(r2, -1), a20 = at(r2, 0), a21 = at(r2, 1), a22 = at(r2, 2);
+        const __m128i a30 = at(r3, 0), a31 = at(r3, 1);
+        const __m128i d1[5] = {AbsDiff8(a11, a22), AbsDiff8(a10, a21), AbsDiff8(a00, a11), AbsDiff8(a20, a31),
+                               AbsDiff8(a1m, a20)};
+        const __m128i d2[5] = {AbsDiff8(a21, a12), AbsDiff8(a11, a20), AbsDiff8(a10, a01), AbsDiff8(a30, a21),
+                               AbsDiff8(a0m, a10)};
+        const __m128i vv[5] = {AbsDiff8(a11, a21), AbsDiff8(a11, a01), AbsDiff8(a10, a20), AbsDiff8(a10, a00),
+                               AbsDiff8(a1m, a0m)};
+        const __m128i hh[6] = {AbsDiff8(a00, a01), AbsDiff8(a10, a1m), AbsDiff8(a10, a11),
+                               AbsDiff8(a20, a2m), AbsDiff8(a20, a21), AbsDiff8(a00, a0m)};
+        const __m128i zero = _mm_setzero_si128();
+        __m128i halves[2];
+        for (int half = 0; half < 2; ++half) {
+            auto widen = [&](__m128i v) {
+                return half == 0 ? _mm_unpacklo_epi8(v, zero) : _mm_unpackhi_epi8(v, zero);
+            };
+            const __m128i w1[5] = {widen(d1[0]), widen(d1[1]), widen(d1[2]), widen(d1[3]), widen(d1[4])};
+            const __m128i w2[5] = {widen(d2[0]), widen(d2[1]), widen(d2[2]), widen(d2[3]), widen(d2[4])};
+            const __m128i wv[5] = {widen(vv[0]), widen(vv[1]), widen(vv[2]), widen(vv[3]), widen(vv[4])};
+            const __m128i wh[6] = {widen(hh[0]), widen(hh[1]), widen(hh[2]),
+                                   widen(hh[3]), widen(hh[4]), widen(hh[5])};
+            halves[half] = ClassesOfHalf(w1, w2, wv, wh);
+        }
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(classes + x), _mm_packus_epi16(halves[0], halves[1]));
+    }
+#endif
+    for (; x <= sw - 3; ++x) classes[x] = EdgeClass(r0, r1, r2, r3, x, 1, 0);
+}
+
+// The samples of one channel of 24-bit rows.
+void ChannelPlane(const uint8_t* row, int32_t width, int32_t channel, uint8_t* plane) {
+    for (int32_t x = 0; x < width; ++x) plane[x] = row[static_cast<size_t>(x) * 3 + channel];
+}
+
+// A diagonal interpolation of class 2 or 3 (see DiagonalFor in
+// UpscaleKernels.cpp) by which side of its diagonal the pixel lies on:
+// the samples (0 r1[x], 1 r1[x + 1], 2 r2[x], 3 r2[x + 1]) it starts from,
+// moves toward vertically and horizontally, and falls back to.
+struct DiagonalSamples {
+    uint8_t base, vertical, horizontal, fallback;
+};
+// Class 2 on the near side, class 2 on the far side, class 3 near, class 3 far.
+constexpr DiagonalSamples kDiagonalSamples[4] = {{2, 0, 3, 0}, {1, 3, 0, 1}, {3, 1, 2, 1}, {0, 2, 1, 0}};
+
+// The row constants of one destination row of method 0.
+struct RowConstants {
+    int64_t psi;         // vertical weight numerator
+    int64_t p;           // Dw psi / Dh
+    int64_t nearClass3;  // smallest phi on the near side of class 3
+    int64_t dw, dh;
+};
+
+// The weights of a diagonal pixel: which samples, f (the position within
+// the blend), w (vertical, in 1/Dh) and g (length of the blend, in 1/Dw).
+// The near side of class 2 is phi <= Dw psi / Dh, that of class 3
+// phi >= (Dh - psi) Dw / Dh; w and g are sums of a per-column and a
+// per-row part.
+struct DiagonalWeights {
+    const DiagonalSamples* samples;
+    int64_t f, w, g;
+};
+
+inline DiagonalWeights WeighDiagonal(const UpscaleFastTables& t, const RowConstants& k, int32_t i,
+                                     int64_t phi, bool class2) {
+    const bool nearSide = class2 ? phi <= k.p : phi >= k.nearClass3;
+    // The far side of class 2 and the near side of class 3 weigh from the right.
+    const bool fromRight = class2 != nearSide;
+    const int64_t f = fromRight ? k.dw - phi : phi;
+    const int64_t w = (fromRight ? t.columnLeftH[i] : t.columnRightH[i]) + (nearSide ? k.dh - k.psi : k.psi);
+    const int64_t g = (nearSide ? k.dw - k.p : k.p) + f;
+    return {&kDiagonalSamples[(class2 ? 0 : 2) + (nearSide ? 0 : 1)], f, w, g};
+}
+
+// The classes' kernels for any channel count, sample by sample.
+template <int32_t kChannels>
+void Class1Pixels(const UpscaleState& s, const int32_t* list, int32_t n, const uint8_t* vc, uint8_t* out) {
+    const TruncDivider byDw(s.dstWidth);
+    for (int32_t j = 0; j < n; ++j) {
+        const int32_t i = list[j];
+        const int64_t phi = s.columnPhi[i];
+        const uint8_t* a = vc + static_cast<size_t>(s.columnX[i]) * kChannels;
+        uint8_t* px = out + static_cast<size_t>(i) * kChannels;
+        for (int32_t c = 0; c < kChannels; ++c) {
+            px[c] = static_cast<uint8_t>(ClampByte(a[c] + byDw(phi * (a[c + kChannels] - a[c]))));
+        }
+    }
+}
+
+template <int32_t kChannels>
+void Class0Pixels(UpscaleState& s, const RowConstants& k, bool reuse, const int32_t* list, int32_t n,
+                  const uint8_t* r1, const uint8_t* r2, uint8_t* out) {
+    const TruncDivider byDh(k.dh);
+    for (int32_t j = 0; j < n; ++j) {
+        const int32_t i = list[j];
+        uint8_t* u = s.cacheUpper.data() + static_cast<size_t>(i) * kChannels;
+        uint8_t* v = s.cacheLower.data() + static_cast<size_t>(i) * kChannels;
+        if (!reuse) {
+            const size_t c0 = static_cast<size_t>(s.columnX[i]) * kChannels;
+            const int32_t f = s.fast.columnFraction[i];
+            for (int32_t c = 0; c < kChannels; ++c) {
+                const size_t at = c0 + c;
+                u[c] = static_cast<uint8_t>(
+                    Cubic(r1[at - kChannels], r1[at], r1[at + kChannels], r1[at + 2 * kChannels], f));
+                v[c] = static_cast<uint8_t>(
+                    Cubic(r2[at - kChannels], r2[at], r2[at + kChannels], r2[at + 2 * kChannels], f));
+            }
+        }
+        uint8_t* px = out + static_cast<size_t>(i) * kChannels;
+        for (int32_t c = 0; c < kChannels; ++c) {
+            px[c] = static_cast<uint8_t>(ClampByte(u[c] + byDh(k.psi * (v[c] - u[c]))));
+        }
+    }
+}
+
+template <int32_t kChannels>
+void DiagonalPixel(const UpscaleState& s, const RowConstants& k, int32_t i, const uint8_t* r1,
+                   const uint8_t* r2, uint8_t* out) {
+    const int32_t x = s.columnX[i];
+    const DiagonalWeights d = WeighDiagonal(s.fast, k, i, s.columnPhi[i], s.classes[x] == 2);
+    const size_t c0 = static_cast<size_t>(x) * kChannels;
+    uint8_t* px = out + static_cast<size_t>(i) * kChannels;
+    const TruncDivider byDw(k.dw), byDh(k.dh), byG(d.g > 0 ? d.g : 1);
+    for (int32_t c = 0; c < kChannels; ++c) {
+        const int32_t q[4] = {r1[c0 + c], r1[c0 + kChannels + c], r2[c0 + c], r2[c0 + kChannels + c]};
+        if (d.g <= 0) {
+            px[c] = static_cast<uint8_t>(q[d.samples->fallback]);
+            continue;
+        }
+        const int32_t base = q[d.samples->base];
+        const int32_t a = ClampByte(base + byDh(d.w * (q[d.samples->vertical] - base)));
+        const int32_t b = ClampByte(base + byDw((q[d.samples->horizontal] - base) * d.g));
+        px[c] = static_cast<uint8_t>(ClampByte(a + byG(d.f * (b - a))));
+    }
+}
+
+#if defined(__SSE2__)
+// Three-channel pixels one at a time, the channels in the lanes of one
+// register: 8-bit samples widened, weights in floats where their products
+// with a sample difference are exact.
+
+inline uint32_t Load32(const uint8_t* p) {
+    uint32_t v;
+    std::memcpy(&v, p, 4);
+    return v;
+}
+
+// The first three bytes at p as three lanes (the fourth byte is read and
+// ignored), and the three bytes that end at p + 3 (p[0] ignored) for the
+// last pixel of a row.
+inline __m128i Widen32(uint32_t v) {
+    const __m128i zero = _mm_setzero_si128();
+    return _mm_unpacklo_epi16(_mm_unpacklo_epi8(_mm_cvtsi32_si128(static_cast<int>(v)), zero), zero);
+}
+inline __m128 Samples3(const uint8_t* p) {
+    return _mm_cvtepi32_ps(Widen32(Load32(p)));
+}
+
+// Stores the three low lanes (each 0 .. 255) as three bytes.
+inline void Store3(const __m128i v, uint8_t* out) {
+    const __m128i bytes = _mm_packus_epi16(_mm_packs_epi32(v, v), v);
+    const uint32_t word = static_cast<uint32_t>(_mm_cvtsi128_si32(bytes));
+    std::memcpy(out, &word, 2);
+    out[2] = static_cast<uint8_t>(word >> 16);
+}
+
+inline __m128 ClampSamples(__m128 v) {
+    return _mm_min_ps(_mm_max_ps(v, _mm_setzero_ps()), _mm_set1_ps(255.0f));
+}
+
+// trunc(n / d) of integer-valued floats n for a fixed d, exact: either
+// (n + sign(n) / 2) x (1 / d), whose error stays below the distance 1 / 2d
+// to the nearest integer while d < 8192 and |n / d| < 512; or a correctly
+// rounded division, exact while d < 32768 (for |n / d| < 512 the gap to an
+// integer, 1 / d, is wider than half a unit of the quotient's last place).
+class FloatTruncDivider {
+  public:
+    explicit FloatTruncDivider(int64_t d)
+        : divisor(_mm_set1_ps(static_cast<float>(d))),
+          reciprocal(_mm_set1_ps(1.0f / static_cast<float>(d))),
+          multiply(d < 8192) {}
+    __m128 operator()(__m128 n) const {
+        if (multiply) {
+            const __m128 half = _mm_or_ps(_mm_and_ps(n, _mm_set1_ps(-0.0f)), _mm_set1_ps(0.5f));
+            return _mm_cvtepi32_ps(_mm_cvttps_epi32(_mm_mul_ps(_mm_add_ps(n, half), reciprocal)));
+        }
+        return _mm_cvtepi32_ps(_mm_cvttps_epi32(_mm_div_ps(n, divisor)));
+    }
+
+  private:
+    __m128 divisor;
+    __m128 reciprocal;
+    bool multiply;
+};
+
+void Class1PixelsRgb(const UpscaleState& s, const int32_t* list, int32_t n, const uint8_t* vc, uint8_t* out) {
+    const FloatTruncDivider byDw(s.dstWidth);
+    for (int32_t j = 0; j < n; ++j) {
+        const int32_t i = list[j];
+        const uint8_t* at = vc + static_cast<size_t>(s.columnX[i]) * 3;
+        const __m128 a = Samples3(at);
+        const __m128 b = Samples3(at + 3);
+        const __m128 q = byDw(_mm_mul_ps(_mm_sub_ps(b, a), _mm_set1_ps(static_cast<float>(s.columnPhi[i]))));
+        Store3(_mm_cvttps_epi32(ClampSamples(_mm_add_ps(a, q))), out + static_cast<size_t>(i) * 3);
+    }
+}
+
+// The weights of the horizontal cubic for each fraction 0 .. 127.
+const CubicWeights* CubicWeightTable() {
+    static const std::vector<CubicWeights> table = [] {
+        std::vector<CubicWeights> t;
+        t.reserve(128);
+        for (int32_t w = 0; w < 128; ++w) t.push_back(MakeCubicWeights(w));
+        return t;
+    }();
+    return table.data();
+}
+
+// The horizontal cubic of rows r1 and r2 at pixel x with the fraction f:
+// the upper row's three samples in lanes 0 .. 2, the lower's in 4 .. 6.
+inline __m128i HorizontalCubicPair(const uint8_t* r1, const uint8_t* r2, size_t c0, const CubicWeights& k) {
+    const __m128i zero = _mm_setzero_si128();
+    auto tap = [&](size_t at) {
+        const __m128i both = _mm_unpacklo_epi32(_mm_cvtsi32_si128(static_cast<int>(Load32(r1 + at))),
+                                                _mm_cvtsi32_si128(static_cast<int>(Load32(r2 + at))));
+        return _mm_unpacklo_epi8(both, zero);
+    };
+    // The last tap may be the row's last pixel: its bytes end the row.
+    const __m128i last =
+        _mm_srli_epi32(_mm_unpacklo_epi32(_mm_cvtsi32_si128(static_cast<int>(Load32(r1 + c0 + 5))),
+                                          _mm_cvtsi32_si128(static_cast<int>(Load32(r2 + c0 + 5)))),
+                       8);
+    return Cubic16(tap(c0 - 3), tap(c0), tap(c0 + 3), _mm_unpacklo_epi8(last, zero), k);
+}
+
+void Class0PixelsRgb(UpscaleState& s, const RowConstants& k, bool reuse, const int32_t* list, int32_t n,
+                     const uint8_t* r1, const uint8_t* r2, uint8_t* out) {
+    const FloatTruncDivider byDh(k.dh);
+    const __m128 psi = _mm_set1_ps(static_cast<float>(k.psi));
+    const CubicWeights* weights = CubicWeightTable();
+    uint8_t* cache = s.fast.pairCache.data();
+    const __m128i zero = _mm_setzero_si128();
+    for (int32_t j = 0; j < n; ++j) {
+        const int32_t i = list[j];
+        uint8_t* pair = cache + static_cast<size_t>(i) * 8;
+        __m128i uv;
+        if (reuse) {
+            uv = _mm_unpacklo_epi8(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(pair)), zero);
+        } else {
+            const size_t c0 = static_cast<size_t>(s.columnX[i]) * 3;
+            const __m128i cubic = HorizontalCubicPair(r1, r2, c0, weights[s.fast.columnFraction[i]]);
+            const __m128i bytes = _mm_packus_epi16(cubic, cubic);
+            _mm_storel_epi64(reinterpret_cast<__m128i*>(pair), bytes);
+            uv = _mm_unpacklo_epi8(bytes, zero);
+        }
+        const __m128 u = _mm_cvtepi32_ps(_mm_unpacklo_epi16(uv, zero));
+        const __m128 v = _mm_cvtepi32_ps(_mm_unpackhi_epi16(uv, zero));
+        const __m128 q = byDh(_mm_mul_ps(_mm_sub_ps(v, u), psi));
+        Store3(_mm_cvttps_epi32(ClampSamples(_mm_add_ps(u, q))), out + static_cast<size_t>(i) * 3);
+    }
+}
+
+void DiagonalPixelsRgb(const UpscaleState& s, const RowConstants& k, const int32_t* list, int32_t n,
+                       const uint8_t* r1, const uint8_t* r2, uint8_t* out) {
+    const FloatTruncDivider byDw(k.dw), byDh(k.dh);
+    const int32_t sw = s.srcWidth;
+    for (int32_t j = 0; j < n; ++j) {
+        const int32_t i = list[j];
+        const int32_t x = s.columnX[i];
+        const DiagonalWeights d = WeighDiagonal(s.fast, k, i, s.columnPhi[i], s.classes[x] == 2);
+        // Four-byte loads of the right-hand pixel would pass the end of the
+        // row at its last pixel; there, and where g leaves no blend, the
+        // sample-by-sample form.
+        if (x + 2 >= sw || d.g <= 0) {
+            DiagonalPixel<3>(s, k, i, r1, r2, out);
+            continue;
+        }
+        const size_t c0 = static_cast<size_t>(x) * 3;
+        const uint8_t* sample[4] = {r1 + c0, r1 + c0 + 3, r2 + c0, r2 + c0 + 3};
+        const __m128 base = Samples3(sample[d.samples->base]);
+        const __m128 vertical = Samples3(sample[d.samples->vertical]);
+        const __m128 horizontal = Samples3(sample[d.samples->horizontal]);
+        const __m128 g = _mm_set1_ps(static_cast<float>(d.g));
+        const __m128 a = ClampSamples(_mm_add_ps(
+            base, byDh(_mm_mul_ps(_mm_sub_ps(vertical, base), _mm_set1_ps(static_cast<float>(d.w))))));
+        const __m128 b = ClampSamples(_mm_add_ps(base, byDw(_mm_mul_ps(_mm_sub_ps(horizontal, base), g))));
+        const __m128i q = _mm_cvttps_epi32(
+            _mm_div_ps(_mm_mul_ps(_mm_sub_ps(b, a), _mm_set1_ps(static_cast<float>(d.f))), g));
+        Store3(_mm_cvttps_epi32(ClampSamples(_mm_add_ps(a, _mm_cvtepi32_ps(q)))),
+               out + static_cast<size_t>(i) * 3);
+    }
+}
+#endif
+
+template <int32_t kChannels>
+void EdgeDirectedRowFast(UpscaleState& s, int64_t psi, int64_t y, const uint8_t* r0, const uint8_t* r1,
+                         const uint8_t* r2, const uint8_t* r3, uint8_t* out) {
+    UpscaleFastTables& t = s.fast;
+    const int32_t sw = s.srcWidth;
+    const int32_t dw = s.dstWidth;
+    const int64_t dh = s.dstHeight;
+    const int32_t h = static_cast<int32_t>(psi * 128 / dh);
+
+    const bool reuse = (y == s.classesRow);
+    if (!reuse) {
+        if (kChannels == 3) {
+            const uint8_t* rows[4] = {r0, r1, r2, r3};
+            for (int k = 0; k < 4; ++k) ChannelPlane(rows[k], sw, 1, t.planes[k].data());
+            ClassesRow(t.planes[0].data(), t.planes[1].data(), t.planes[2].data(), t.planes[3].data(), sw,
+                       s.classes.data());
+        } else {
+            ClassesRow(r0, r1, r2, r3, sw, s.classes.data());
+        }
+    }
+    uint8_t* vc = t.vertical.data();
+    VerticalCubicRow(r0, r1, r2, r3, static_cast<size_t>(sw) * kChannels, h, vc);
+
+    // Sort the destination columns by class: 0, 1, and both diagonals.
+    const int32_t* columnX = s.columnX.data();
+    const uint8_t* kind = t.columnKind.data();
+    const uint8_t* classes = s.classes.data();
+    int32_t* list0 = t.classLists.data();
+    int32_t* list1 = list0 + dw;
+    int32_t* listDiagonal = list1 + dw;
+    int32_t n0 = 0, n1 = 0, nDiagonal = 0;
+    for (int32_t i = 0; i < dw; ++i) {
+        const uint8_t k = kind[i];
+        uint8_t cls = classes[columnX[i]];
+        cls = (k & kColumnVertical) || (cls == 0 && (k & kColumnNoHorizontal)) ? 1 : cls;
+        list0[n0] = i;
+        list1[n1] = i;
+        listDiagonal[nDiagonal] = i;
+        n0 += cls == 0;
+        n1 += cls == 1;
+        nDiagonal += cls >= 2;
+    }
+
+    const int64_t dw64 = dw;
+    const RowConstants k{psi, dw64 * psi / dh, ((dh - psi) * dw64 + dh - 1) / dh, dw64, dh};
+#if defined(__SSE2__)
+    if (kChannels == 3 && t.simd) {
+        Class1PixelsRgb(s, list1, n1, vc, out);
+        Class0PixelsRgb(s, k, reuse, list0, n0, r1, r2, out);
+        DiagonalPixelsRgb(s, k, listDiagonal, nDiagonal, r1, r2, out);
+        s.classesRow = static_cast<int32_t>(y);
+        return;
+    }
+#endif
+    Class1Pixels<kChannels>(s, list1, n1, vc, out);
+    Class0Pixels<kChannels>(s, k, reuse, list0, n0, r1, r2, out);
+    for (int32_t j = 0; j < nDiagonal; ++j) DiagonalPixel<kChannels>(s, k, listDiagonal[j], r1, r2, out);
+    s.classesRow = static_cast<int32_t>(y);
+}
+
+// The window pass's remapping of a value v in a window [mn, mn + range]:
+// mapped - mn, indexed by range x 256 + (v - mn); v itself where the
+// contrast is too low to remap.
+const uint8_t* RemapTable() {
+    static const std::vector<uint8_t> table = [] {
+        std::vector<uint8_t> t(256 * 256, 0);
+        for (int32_t range = 0; range < 256; ++range) {
+            for (int32_t delta = 0; delta <= range; ++delta) {
+                int32_t mapped = delta;
+                if (range > 30) {
+                    const int32_t at = std::min((delta * 256) / range, 255);
+                    mapped = (kUpscaleContrast[at] * range) >> 8;
+                }
+                t[static_cast<size_t>(range) * 256 + delta] = static_cast<uint8_t>(mapped);
+            }
+        }
+        return t;
+    }();
+    return table.data();
+}
+
+// ceil(2^24 / v) for v 1 .. 255 (0 for 0): n x it >> 24 is n / v exactly
+// for every n up to 255 x 255, its error staying below n / 2^24 < 1 / v.
+const uint32_t* ReciprocalTable() {
+    static const std::vector<uint32_t> table = [] {
+        std::vector<uint32_t> t(256, 0);
+        for (uint32_t v = 1; v < 256; ++v) t[v] = ((1u << 24) + v - 1) / v;
+        return t;
+    }();
+    return table.data();
+}
+
+// Minimum and maximum over columns i - rx, i - rx + 2, ... i + rx (clipped
+// to the row) and i itself, of each channel's column records.
+void WindowRanges(const UpscaleState& s, const uint8_t* lowest, const uint8_t* highest, uint8_t* wmin,
+                  uint8_t* wmax) {
+    const int32_t ch = s.channels;
+    const int32_t dw = s.dstWidth;
+    const int32_t rx = s.radiusX;
+    auto column = [&](int32_t i) {
+        for (int32_t c = 0; c < ch; ++c) {
+            const size_t at = static_cast<size_t>(i) * ch + c;
+            uint8_t mn = lowest[at], mx = highest[at];
+            const int32_t last = std::min(dw - 1, i + rx);
+            for (int32_t k = std::max(i - rx, 0); k <= last; k += 2) {
+                mn = std::min(mn, lowest[static_cast<size_t>(k) * ch + c]);
+                mx = std::max(mx, highest[static_cast<size_t>(k) * ch + c]);
+            }
+            wmin[at] = mn;
+            wmax[at] = mx;
+        }
+    };
+    // Columns whose window is whole: i - rx >= 0 and i + rx <= dw - 1.
+    const int32_t first = std::min(rx, dw);
+    const int32_t last = dw - 1 - rx;
+    int32_t i = 0;
+    for (; i < first; ++i) column(i);
+    if (i <= last) {
+        const size_t begin = static_cast<size_t>(i) * ch;
+        const size_t end = static_cast<size_t>(last + 1) * ch;
+        const std::ptrdiff_t step = 2 * static_cast<std::ptrdiff_t>(ch);
+        const std::ptrdiff_t start = -static_cast<std::ptrdiff_t>(rx) * ch;
+        size_t k = begin;
+#if defined(__SSE2__)
+        for (; k + 16 <= end; k += 16) {
+            __m128i mn = _mm_loadu_si128(reinterpret_cast<const __m128i*>(lowest + k));
+            __m128i mx = _mm_loadu_si128(reinterpret_cast<const __m128i*>(highest + k));
+            for (int32_t j = 0; j <= rx; ++j) {
+                const std::ptrdiff_t o = start + j * step;
+                mn = _mm_min_epu8(mn, _mm_loadu_si128(reinterpret_cast<const __m128i*>(lowest + k + o)));
+                mx = _mm_max_epu8(mx, _mm_loadu_si128(reinterpret_cast<const __m128i*>(highest + k + o)));
+            }
+            _mm_storeu_si128(reinterpret_cast<__m128i*>(wmin + k), mn);
+            _mm_storeu_si128(reinterpret_cast<__m128i*>(wmax + k), mx);
+        }
+#endif
+        for (; k < end; ++k) {
+            uint8_t mn = lowest[k], mx = highest[k];
+            for (int32_t j = 0; j <= rx; ++j) {
+                const std::ptrdiff_t o = start + j * step;
+                mn = std::min(mn, lowest[k + o]);
+                mx = std::max(mx, highest[k + o]);
+            }
+            wmin[k] = mn;
+            wmax[k] = mx;
+        }
+        i = last + 1;
+    }
+    for (; i < dw; ++i) column(i);
+}
+
+// Widens the per-byte ranges [lowest, highest] by a row.
+void WidenRanges(uint8_t* lowest, uint8_t* highest, const uint8_t* row, size_t n) {
+    size_t k = 0;
+#if defined(__SSE2__)
+    for (; k + 16 <= n; k += 16) {
+        const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(row + k));
+        __m128i* lo = reinterpret_cast<__m128i*>(lowest + k);
+        __m128i* hi = reinterpret_cast<__m128i*>(highest + k);
+        _mm_storeu_si128(lo, _mm_min_epu8(_mm_loadu_si128(lo), v));
+        _mm_storeu_si128(hi, _mm_max_epu8(_mm_loadu_si128(hi), v));
+    }
+#endif
+    for (; k < n; ++k) {
+        lowest[k] = std::min(lowest[k], row[k]);
+        highest[k] = std::max(highest[k], row[k]);
+    }
+}
+
+template <int32_t kChannels>
+void RemapRow(const UpscaleState& s, const uint8_t* wmin, const uint8_t* wmax, uint8_t* row, uint8_t* out) {
+    const uint8_t* remap = RemapTable();
+    const uint32_t* reciprocal = ReciprocalTable();
+    for (int32_t i = 0; i < s.dstWidth; ++i) {
+        uint8_t* px = row + static_cast<size_t>(i) * kChannels;
+        uint8_t* o = out + static_cast<size_t>(i) * kChannels;
+        if (kChannels == 1) {
+            const uint32_t v = px[0];
+            const uint32_t mn = wmin[i];
+            // v lies in its own window, so v - mn is 0 .. range.
+            const uint8_t mapped = static_cast<uint8_t>(mn + remap[(wmax[i] - mn) * 256 + (v - mn)]);
+            px[0] = mapped;
+            o[0] = mapped;
+            continue;
+        }
+        // The brightest channel carries the remapping; ties go to the later one.
+        const uint32_t p0 = px[0], p1 = px[1], p2 = px[2];
+        const uint32_t v01 = std::max(p0, p1);
+        const uint32_t v = std::max(v01, p2);
+        const size_t best = p2 >= v01 ? 2 : (p1 >= p0 ? 1 : 0);
+        const size_t at = static_cast<size_t>(i) * 3 + best;
+        const uint32_t mn = wmin[at];
+        const uint32_t mapped = mn + remap[(wmax[at] - mn) * 256 + (v - mn)];
+        // The other channels scale with it; each is at most v, and so is its
+        // new value.
+        const uint64_t factor = uint64_t(mapped) * reciprocal[v];
+        uint8_t next[3] = {static_cast<uint8_t>((factor * p0) >> 24),
+                           static_cast<uint8_t>((factor * p1) >> 24),
+                           static_cast<uint8_t>((factor * p2) >> 24)};
+        next[best] = static_cast<uint8_t>(mapped);
+        px[0] = o[0] = next[0];
+        px[1] = o[1] = next[1];
+        px[2] = o[2] = next[2];
+    }
+}
+
+}  // namespace
+
+void UpscalePrepareFast(UpscaleState& s) {
+    UpscaleFastTables& t = s.fast;
+    const size_t dw = static_cast<size_t>(s.dstWidth);
+    const size_t dstSamples = dw * s.channels;
+    if (s.hasRing()) {
+        t.windowMin.assign(dstSamples, 0);
+        t.windowMax.assign(dstSamples, 0);
+    }
+    if (s.method == UpscaleEdgeDirected) {
+        const int64_t sw = s.srcWidth;
+        const int64_t dw64 = s.dstWidth;
+        const int64_t dh = s.dstHeight;
+        t.columnFraction.assign(dw, 0);
+        t.columnKind.assign(dw, 0);
+        t.columnRightH.assign(dw, 0);
+        t.columnLeftH.assign(dw, 0);
+        t.classLists.assign(3 * dw, 0);
+        // Four-byte loads of the right-hand pixel of the last column read one byte more.
+        t.vertical.assign(static_cast<size_t>(s.srcWidth) * s.channels + 4, 0);
+        // The three-channel kernels keep the class-0 cubics of a pixel in
+        // eight bytes, and keep their float products exact only up to these
+        // sizes.
+        t.simd = s.channels == 3 && s.dstWidth < 32768 && s.dstHeight < 32768;
+        if (t.simd) t.pairCache.assign(8 * dw, 0);
+        if (s.channels == 3) {
+            for (auto& p : t.planes) p.assign(static_cast<size_t>(s.srcWidth), 0);
+        }
+        const int64_t lowEnd = (dw64 - 1) / (sw - 1);
+        const int64_t highStart = (dw64 - 1) * (sw - 2) / (sw - 1);
+        for (size_t i = 0; i < dw; ++i) {
+            const int64_t x = s.columnX[i];
+            const int64_t phi = s.columnPhi[i];
+            t.columnFraction[i] = static_cast<uint8_t>(phi * 128 / dw64);
+            uint8_t kind = 0;
+            if (int64_t(i) < lowEnd || int64_t(i) > highStart) kind |= kColumnVertical;
+            if (x < 1 || x + 2 >= sw) kind |= kColumnNoHorizontal;
+            t.columnKind[i] = kind;
+            t.columnRightH[i] = static_cast<int32_t>(phi * dh / dw64);
+            t.columnLeftH[i] = static_cast<int32_t>((dw64 - phi) * dh / dw64);
+        }
+    }
+    t.ready = true;
+}
+
+void UpscaleFastEdgeDirectedRow(UpscaleState& s, int64_t psi, int64_t y, const uint8_t* r0, const uint8_t* r1,
+                                const uint8_t* r2, const uint8_t* r3, uint8_t* out) {
+    if (s.channels == 3) {
+        EdgeDirectedRowFast<3>(s, psi, y, r0, r1, r2, r3, out);
+    } else {
+        EdgeDirectedRowFast<1>(s, psi, y, r0, r1, r2, r3, out);
+    }
+}
+
+void UpscaleFastWindowPass(UpscaleState& s, int32_t m, uint8_t* out) {
+    const int32_t ch = s.channels;
+    const int32_t ry = s.radiusY;
+    const int32_t lo = std::max(m - ry, 0);
+    const int32_t hi = std::min(m + ry, s.progress.ringCount - 1);
+    uint8_t* row = s.ringRow(m);
+    const size_t n = static_cast<size_t>(s.dstWidth) * ch;
+    uint8_t* lowest = s.columnMin.data();
+    uint8_t* highest = s.columnMax.data();
+    std::copy(row, row + n, lowest);
+    std::copy(row, row + n, highest);
+    for (int32_t r = lo; r <= hi; r += 2) WidenRanges(lowest, highest, s.ringRow(r), n);
+    uint8_t* wmin = s.fast.windowMin.data();
+    uint8_t* wmax = s.fast.windowMax.data();
+    WindowRanges(s, lowest, highest, wmin, wmax);
+    if (ch == 3) {
+        RemapRow<3>(s, wmin, wmax, row, out);
+    } else {
+        RemapRow<1>(s, wmin, wmax, row, out);
+    }
+}
+
+}  // namespace LumImgLib
