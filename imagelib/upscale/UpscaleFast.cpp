@@ -207,6 +207,41 @@ void ChannelPlane(const uint8_t* row, int32_t width, int32_t channel, uint8_t* p
     for (int32_t x = 0; x < width; ++x) plane[x] = row[static_cast<size_t>(x) * 3 + channel];
 }
 
+// The green samples of the rows r0 .. r3 (source rows y - 1 .. y + 2, held
+// at the image's edges), each taken out of its row once: the planes keep
+// the rows they hold for the next upper source row.
+void GreenPlanes(UpscaleState& s, int64_t y, const uint8_t* r0, const uint8_t* r1, const uint8_t* r2,
+                 const uint8_t* r3, const uint8_t* (&green)[4]) {
+    UpscaleFastTables& t = s.fast;
+    const uint8_t* rows[4] = {r0, r1, r2, r3};
+    int64_t wanted[4];
+    for (int k = 0; k < 4; ++k) wanted[k] = std::min<int64_t>(std::max<int64_t>(y - 1 + k, 0), s.srcHeight - 1);
+    bool used[4] = {false, false, false, false};
+    int found[4] = {-1, -1, -1, -1};
+    for (int k = 0; k < 4; ++k) {
+        for (int b = 0; b < 4; ++b) {
+            if (t.planeRow[b] == wanted[k]) {
+                found[k] = b;
+                used[b] = true;
+            }
+        }
+    }
+    for (int k = 0; k < 4; ++k) {
+        if (found[k] < 0) {
+            int b = 0;
+            while (used[b]) ++b;
+            ChannelPlane(rows[k], s.srcWidth, 1, t.planes[b].data());
+            t.planeRow[b] = wanted[k];
+            used[b] = true;
+            // Rows repeated at an edge share the plane.
+            for (int later = k; later < 4; ++later) {
+                if (wanted[later] == wanted[k]) found[later] = b;
+            }
+        }
+        green[k] = t.planes[found[k]].data();
+    }
+}
+
 // A diagonal interpolation of class 2 or 3 (see DiagonalFor in
 // UpscaleKernels.cpp) by which side of its diagonal the pixel lies on:
 // the samples (0 r1[x], 1 r1[x + 1], 2 r2[x], 3 r2[x + 1]) it starts from,
@@ -434,35 +469,86 @@ void Class0PixelsRgb(UpscaleState& s, const RowConstants& k, bool reuse, const i
     }
 }
 
-void DiagonalPixelsRgb(const UpscaleState& s, const RowConstants& k, const int32_t* list, int32_t n,
-                       const uint8_t* r1, const uint8_t* r2, uint8_t* out) {
-    const FloatTruncDivider byDw(k.dw), byDh(k.dh);
+// Diagonal pixels four at a time, the lanes holding pixels: a first pass
+// finds each pixel's weights and its three samples (as four bytes), the
+// second makes the four pixels channel by channel, so that the weights are
+// converted once for all three channels and the long chain of dependent
+// float operations serves four pixels. Run before the other classes: a
+// pixel is written as four bytes, the fourth being the next pixel's first,
+// which its own class writes afterwards (the row's last pixel is never a
+// diagonal one).
+void DiagonalPixelsRgb(UpscaleState& s, const RowConstants& k, int32_t* list, int32_t n, const uint8_t* r1,
+                       const uint8_t* r2, uint8_t* out) {
+    UpscaleFastTables& t = s.fast;
     const int32_t sw = s.srcWidth;
+    uint32_t* base = t.diagonalSamples.data();
+    uint32_t* vertical = base + t.diagonalStride;
+    uint32_t* horizontal = vertical + t.diagonalStride;
+    float* weightW = t.diagonalWeights.data();
+    float* weightG = weightW + t.diagonalStride;
+    float* weightF = weightG + t.diagonalStride;
+    int32_t* late = t.diagonalLate.data();
+    int32_t m = 0, lateCount = 0;
     for (int32_t j = 0; j < n; ++j) {
         const int32_t i = list[j];
         const int32_t x = s.columnX[i];
-        const DiagonalWeights d = WeighDiagonal(s.fast, k, i, s.columnPhi[i], s.classes[x] == 2);
+        const DiagonalWeights d = WeighDiagonal(t, k, i, s.columnPhi[i], s.classes[x] == 2);
         // Four-byte loads of the right-hand pixel would pass the end of the
         // row at its last pixel; there, and where g leaves no blend, the
         // sample-by-sample form.
+        // They are made after the groups, whose fourth bytes they keep.
         if (x + 2 >= sw || d.g <= 0) {
-            DiagonalPixel<3>(s, k, i, r1, r2, out);
+            late[lateCount++] = i;
             continue;
         }
         const size_t c0 = static_cast<size_t>(x) * 3;
         const uint8_t* sample[4] = {r1 + c0, r1 + c0 + 3, r2 + c0, r2 + c0 + 3};
-        const __m128 base = Samples3(sample[d.samples->base]);
-        const __m128 vertical = Samples3(sample[d.samples->vertical]);
-        const __m128 horizontal = Samples3(sample[d.samples->horizontal]);
-        const __m128 g = _mm_set1_ps(static_cast<float>(d.g));
-        const __m128 a = ClampSamples(_mm_add_ps(
-            base, byDh(_mm_mul_ps(_mm_sub_ps(vertical, base), _mm_set1_ps(static_cast<float>(d.w))))));
-        const __m128 b = ClampSamples(_mm_add_ps(base, byDw(_mm_mul_ps(_mm_sub_ps(horizontal, base), g))));
-        const __m128i q = _mm_cvttps_epi32(
-            _mm_div_ps(_mm_mul_ps(_mm_sub_ps(b, a), _mm_set1_ps(static_cast<float>(d.f))), g));
-        Store3(_mm_cvttps_epi32(ClampSamples(_mm_add_ps(a, _mm_cvtepi32_ps(q)))),
-               out + static_cast<size_t>(i) * 3);
+        list[m] = i;
+        base[m] = Load32(sample[d.samples->base]);
+        vertical[m] = Load32(sample[d.samples->vertical]);
+        horizontal[m] = Load32(sample[d.samples->horizontal]);
+        weightW[m] = static_cast<float>(d.w);
+        weightG[m] = static_cast<float>(d.g);
+        weightF[m] = static_cast<float>(d.f);
+        ++m;
     }
+    // The last group is filled up with copies of its first pixel.
+    for (int32_t j = m; j < ((m + 3) & ~3); ++j) {
+        base[j] = base[m & ~3];
+        vertical[j] = vertical[m & ~3];
+        horizontal[j] = horizontal[m & ~3];
+        weightW[j] = weightW[m & ~3];
+        weightG[j] = weightG[m & ~3];
+        weightF[j] = weightF[m & ~3];
+    }
+
+    const FloatTruncDivider byDw(k.dw), byDh(k.dh);
+    const __m128i low = _mm_set1_epi32(255);
+    for (int32_t j = 0; j < m; j += 4) {
+        const __m128i b4 = _mm_loadu_si128(reinterpret_cast<const __m128i*>(base + j));
+        const __m128i v4 = _mm_loadu_si128(reinterpret_cast<const __m128i*>(vertical + j));
+        const __m128i h4 = _mm_loadu_si128(reinterpret_cast<const __m128i*>(horizontal + j));
+        const __m128 w = _mm_loadu_ps(weightW + j);
+        const __m128 g = _mm_loadu_ps(weightG + j);
+        const __m128 f = _mm_loadu_ps(weightF + j);
+        __m128i packed = _mm_setzero_si128();
+        for (int c = 0; c < 3; ++c) {
+            auto channel = [&](__m128i v) {
+                return _mm_cvtepi32_ps(_mm_and_si128(_mm_srli_epi32(v, 8 * c), low));
+            };
+            const __m128 bc = channel(b4);
+            const __m128 a = ClampSamples(_mm_add_ps(bc, byDh(_mm_mul_ps(_mm_sub_ps(channel(v4), bc), w))));
+            const __m128 bb = ClampSamples(_mm_add_ps(bc, byDw(_mm_mul_ps(_mm_sub_ps(channel(h4), bc), g))));
+            const __m128i q = _mm_cvttps_epi32(_mm_div_ps(_mm_mul_ps(_mm_sub_ps(bb, a), f), g));
+            const __m128i pixel = _mm_cvttps_epi32(ClampSamples(_mm_add_ps(a, _mm_cvtepi32_ps(q))));
+            packed = _mm_or_si128(packed, _mm_slli_epi32(pixel, 8 * c));
+        }
+        uint32_t words[4];
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(words), packed);
+        const int32_t count = std::min(4, m - j);
+        for (int32_t e = 0; e < count; ++e) std::memcpy(out + static_cast<size_t>(list[j + e]) * 3, &words[e], 4);
+    }
+    for (int32_t j = 0; j < lateCount; ++j) DiagonalPixel<3>(s, k, late[j], r1, r2, out);
 }
 #endif
 
@@ -478,10 +564,9 @@ void EdgeDirectedRowFast(UpscaleState& s, int64_t psi, int64_t y, const uint8_t*
     const bool reuse = (y == s.classesRow);
     if (!reuse) {
         if (kChannels == 3) {
-            const uint8_t* rows[4] = {r0, r1, r2, r3};
-            for (int k = 0; k < 4; ++k) ChannelPlane(rows[k], sw, 1, t.planes[k].data());
-            ClassesRow(t.planes[0].data(), t.planes[1].data(), t.planes[2].data(), t.planes[3].data(), sw,
-                       s.classes.data());
+            const uint8_t* green[4];
+            GreenPlanes(s, y, r0, r1, r2, r3, green);
+            ClassesRow(green[0], green[1], green[2], green[3], sw, s.classes.data());
         } else {
             ClassesRow(r0, r1, r2, r3, sw, s.classes.data());
         }
@@ -513,9 +598,9 @@ void EdgeDirectedRowFast(UpscaleState& s, int64_t psi, int64_t y, const uint8_t*
     const RowConstants k{psi, dw64 * psi / dh, ((dh - psi) * dw64 + dh - 1) / dh, dw64, dh};
 #if defined(__SSE2__)
     if (kChannels == 3 && t.simd) {
+        DiagonalPixelsRgb(s, k, listDiagonal, nDiagonal, r1, r2, out);
         Class1PixelsRgb(s, list1, n1, vc, out);
         Class0PixelsRgb(s, k, reuse, list0, n0, r1, r2, out);
-        DiagonalPixelsRgb(s, k, listDiagonal, nDiagonal, r1, r2, out);
         s.classesRow = static_cast<int32_t>(y);
         return;
     }
@@ -636,10 +721,11 @@ void WidenRanges(uint8_t* lowest, uint8_t* highest, const uint8_t* row, size_t n
 }
 
 template <int32_t kChannels>
-void RemapRow(const UpscaleState& s, const uint8_t* wmin, const uint8_t* wmax, uint8_t* row, uint8_t* out) {
-    const uint8_t* remap = RemapTable();
-    const uint32_t* reciprocal = ReciprocalTable();
-    for (int32_t i = 0; i < s.dstWidth; ++i) {
+void RemapRow(int32_t width, const uint8_t* __restrict wmin, const uint8_t* __restrict wmax,
+              uint8_t* __restrict row, uint8_t* __restrict out) {
+    const uint8_t* __restrict remap = RemapTable();
+    const uint32_t* __restrict reciprocal = ReciprocalTable();
+    for (int32_t i = 0; i < width; ++i) {
         uint8_t* px = row + static_cast<size_t>(i) * kChannels;
         uint8_t* o = out + static_cast<size_t>(i) * kChannels;
         if (kChannels == 1) {
@@ -655,20 +741,27 @@ void RemapRow(const UpscaleState& s, const uint8_t* wmin, const uint8_t* wmax, u
         const uint32_t p0 = px[0], p1 = px[1], p2 = px[2];
         const uint32_t v01 = std::max(p0, p1);
         const uint32_t v = std::max(v01, p2);
-        const size_t best = p2 >= v01 ? 2 : (p1 >= p0 ? 1 : 0);
-        const size_t at = static_cast<size_t>(i) * 3 + best;
+        // Masks rather than branches: which channel is brightest changes
+        // from pixel to pixel.
+        const uint32_t best2 = p2 >= v01;
+        const uint32_t best1 = (p1 >= p0) & (best2 ^ 1);
+        const uint32_t best0 = (best1 | best2) ^ 1;
+        const size_t at = static_cast<size_t>(i) * 3 + 2 * best2 + best1;
         const uint32_t mn = wmin[at];
         const uint32_t mapped = mn + remap[(wmax[at] - mn) * 256 + (v - mn)];
         // The other channels scale with it; each is at most v, and so is its
         // new value.
         const uint64_t factor = uint64_t(mapped) * reciprocal[v];
-        uint8_t next[3] = {static_cast<uint8_t>((factor * p0) >> 24),
-                           static_cast<uint8_t>((factor * p1) >> 24),
-                           static_cast<uint8_t>((factor * p2) >> 24)};
-        next[best] = static_cast<uint8_t>(mapped);
-        px[0] = o[0] = next[0];
-        px[1] = o[1] = next[1];
-        px[2] = o[2] = next[2];
+        auto pick = [mapped](uint32_t isBest, uint32_t scaled) {
+            const uint32_t mask = 0u - isBest;
+            return (mapped & mask) | (scaled & ~mask);
+        };
+        const uint32_t n0 = pick(best0, static_cast<uint32_t>((factor * p0) >> 24));
+        const uint32_t n1 = pick(best1, static_cast<uint32_t>((factor * p1) >> 24));
+        const uint32_t n2 = pick(best2, static_cast<uint32_t>((factor * p2) >> 24));
+        px[0] = o[0] = static_cast<uint8_t>(n0);
+        px[1] = o[1] = static_cast<uint8_t>(n1);
+        px[2] = o[2] = static_cast<uint8_t>(n2);
     }
 }
 
@@ -697,7 +790,14 @@ void UpscalePrepareFast(UpscaleState& s) {
         // eight bytes, and keep their float products exact only up to these
         // sizes.
         t.simd = s.channels == 3 && s.dstWidth < 32768 && s.dstHeight < 32768;
-        if (t.simd) t.pairCache.assign(8 * dw, 0);
+        if (t.simd) {
+            t.pairCache.assign(8 * dw, 0);
+            // Diagonal pixels in groups of four: room for the last group.
+            t.diagonalStride = dw + 4;
+            t.diagonalSamples.assign(3 * t.diagonalStride, 0);
+            t.diagonalWeights.assign(3 * t.diagonalStride, 0.0f);
+            t.diagonalLate.assign(dw, 0);
+        }
         if (s.channels == 3) {
             for (auto& p : t.planes) p.assign(static_cast<size_t>(s.srcWidth), 0);
         }
@@ -743,9 +843,9 @@ void UpscaleFastWindowPass(UpscaleState& s, int32_t m, uint8_t* out) {
     uint8_t* wmax = s.fast.windowMax.data();
     WindowRanges(s, lowest, highest, wmin, wmax);
     if (ch == 3) {
-        RemapRow<3>(s, wmin, wmax, row, out);
+        RemapRow<3>(s.dstWidth, wmin, wmax, row, out);
     } else {
-        RemapRow<1>(s, wmin, wmax, row, out);
+        RemapRow<1>(s.dstWidth, wmin, wmax, row, out);
     }
 }
 
