@@ -1,18 +1,22 @@
 // The composers' case of the image reader: a 5640 x 3172 phone photo (JPEG,
-// baseline 4:2:0) scaled to fit a 600-dpi A4 page (4960 x 7016) and read
-// band by band in BGR with the "Reread input" policy at the composers'
-// working budget (half of 0.9 x (10000000 - 7000000) bytes), once unrotated
-// and once turned a quarter turn; side by side in the same run, a plain
-// libjpeg-turbo decode of the same file into one BGR row.
+// baseline 4:2:0; generated, or any JPEG file given) scaled to fit a 600-dpi
+// A4 page (4960 x 7016) and read band by band in BGR with the "Reread input"
+// policy at the composers' working budget (half of 0.9 x (10000000 -
+// 7000000) bytes), once unrotated and once turned a quarter turn, beside a
+// plain libjpeg-turbo decode of the same file into one BGR row. A
+// progressive file gets a temporary file as the decoder's backing store.
 //
-// Each case runs in a process of its own (this program, started again with
+// Time: each reader case and the plain decode run alternately in this
+// process, in pairs (which of the two goes first alternates too), and the
+// ratio is the median of the per-pair ratios, so that a change in the
+// machine's load touches both halves of a pair alike. Memory: each case
+// also runs once in a process of its own (this program, started again with
 // --case), so that its peak resident memory (VmHWM) is the whole process's
-// and nothing of another case. The figures: wall time from opening the
-// file to the last row (median of the runs), decoding passes (bytes read
-// from the file / its size, and the restarts at its first byte), peak
-// resident memory, and megapixels of output per second.
+// and nothing of another case; that run also counts the decoding passes
+// (bytes read from the file / its size, and the restarts at its first
+// byte).
 //
-//   bench_image_reader [photo.jpg] [--runs N]
+//   bench_image_reader [photo.jpg] [--pairs N]
 //   bench_image_reader --make photo.jpg     (only writes the generated photo)
 //   bench_image_reader --case plain|reader0|reader90 photo.jpg   (one run)
 #include <unistd.h>
@@ -150,17 +154,9 @@ Result RunPlain(const char* path) {
     return r;
 }
 
-// The reader as the composers set it up, delivering kBandRows rows a call.
-Result RunReader(const char* path, Rotation rotation) {
+// Sets up an initialised reader as the composers do and reads every row.
+Result ReadAll(ImageReader& reader, Rotation rotation, const CountingStream* counting, uint32_t fileSize) {
     Result r;
-    const auto t0 = std::chrono::steady_clock::now();
-    SharedPtr<IOStream> file(new FileIOStream(path, FileIOStream::ModeRead, true));
-    uint32_t fileSize = 0;
-    if (!file->size(fileSize) || fileSize == 0) return r;
-    auto* counting = new CountingStream(file);
-    SharedPtr<IOStream> input(counting);
-    ImageReader reader(input);
-    if (reader.init() != StatusOk) return r;
     reader.workingBudget = kWorkingBudget;
     reader.setDecoderBufferMaxSize(kWorkingBudget);
     if (reader.setDestImageFormat(kBgr) != StatusOk || reader.setRotation(rotation) != StatusOk ||
@@ -184,22 +180,53 @@ Result RunReader(const char* path, Rotation rotation) {
         rows += n;
         if (n < kBandRows) break;
     }
-    reader.finish();
-    r.ms = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count();
     r.outWidth = dest.width;
     r.outHeight = rows;
     r.passes = double(counting->bytesRead) / fileSize;
     r.rewinds = counting->rewinds;
     r.ok = rows == dest.height;
+    return r;
+}
+
+// The reader as the composers set it up, delivering kBandRows rows a call.
+Result RunReader(const char* path, Rotation rotation) {
+    Result r;
+    const auto t0 = std::chrono::steady_clock::now();
+    SharedPtr<IOStream> file(new FileIOStream(path, FileIOStream::ModeRead, true));
+    uint32_t fileSize = 0;
+    if (!file->size(fileSize) || fileSize == 0) return r;
+    auto* counting = new CountingStream(file);
+    SharedPtr<IOStream> input(counting);
+    ImageReader reader(input);
+    if (reader.init() != StatusOk) return r;
+    // A progressive file keeps its coefficients beyond the decoder's buffer
+    // limit in a temporary stream, as the composers' set-up gives it.
+    FILE* backing = nullptr;
+    if (reader.isInterleaved()) {
+        backing = std::tmpfile();
+        if (backing == nullptr || reader.setInterleavedTmpStream(SharedPtr<IOStream>(
+                                      new FileIOStream(backing, true, true, true))) != StatusOk) {
+            if (backing != nullptr) std::fclose(backing);
+            return r;
+        }
+    }
+    r = ReadAll(reader, rotation, counting, fileSize);
+    reader.finish();
+    if (backing != nullptr) std::fclose(backing);
+    r.ms = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count();
     r.peakKiB = vpc_bench::PeakKiB();
     return r;
 }
 
+Result RunNamed(const char* name, const char* path) {
+    if (std::strcmp(name, "plain") == 0) return RunPlain(path);
+    if (std::strcmp(name, "reader0") == 0) return RunReader(path, Rotation0);
+    if (std::strcmp(name, "reader90") == 0) return RunReader(path, Rotation90);
+    return Result();
+}
+
 int RunCase(const char* name, const char* path) {
-    Result r;
-    if (std::strcmp(name, "plain") == 0) r = RunPlain(path);
-    if (std::strcmp(name, "reader0") == 0) r = RunReader(path, Rotation0);
-    if (std::strcmp(name, "reader90") == 0) r = RunReader(path, Rotation90);
+    const Result r = RunNamed(name, path);
     if (!r.ok) return 1;
     std::printf("%f %f %u %" PRIu64 " %u %u\n", r.ms, r.passes, r.rewinds, r.peakKiB, r.outWidth,
                 r.outHeight);
@@ -223,19 +250,17 @@ int main(int argc, char** argv) {
     if (argc == 3 && std::strcmp(argv[1], "--make") == 0) return MakePhoto(argv[2]) ? 0 : 1;
 
     std::string path;
-    int runs = 5;
+    int pairs = 7;
     for (int i = 1; i < argc; ++i) {
-        if (std::strcmp(argv[i], "--runs") == 0 && i + 1 < argc) {
-            runs = std::max(1, std::atoi(argv[++i]));
+        if ((std::strcmp(argv[i], "--pairs") == 0 || std::strcmp(argv[i], "--runs") == 0) && i + 1 < argc) {
+            pairs = std::max(1, std::atoi(argv[++i]));
         } else {
             path = argv[i];
         }
     }
     bool generated = false;
     if (path.empty()) {
-        const char* tmp = std::getenv("TMPDIR");
-        path = std::string(tmp != nullptr ? tmp : "/tmp") + "/bench_image_reader_" +
-               std::to_string(getpid()) + ".jpg";
+        path = vpc_bench::TempBase() + "/bench_image_reader_" + std::to_string(getpid()) + ".jpg";
         if (!MakePhoto(path.c_str())) {
             std::fprintf(stderr, "cannot write %s\n", path.c_str());
             return 1;
@@ -246,8 +271,8 @@ int main(int argc, char** argv) {
     if (selfPath.empty()) return 1;
     const char* self = selfPath.c_str();
 
-    std::printf("input %s, working budget %u bytes, %u rows a call, %d runs a case\n", path.c_str(),
-                kWorkingBudget, kBandRows, runs);
+    std::printf("input %s, working budget %u bytes, %u rows a call, %d pairs a case\n", path.c_str(),
+                kWorkingBudget, kBandRows, pairs);
     std::printf("%-28s %10s %9s %9s %9s %12s %10s\n", "case", "ms", "vs plain", "passes", "rewinds",
                 "peak MiB", "out Mpx/s");
     const struct {
@@ -256,35 +281,52 @@ int main(int argc, char** argv) {
     } cases[] = {{"plain", "plain libjpeg-turbo (BGR)"},
                  {"reader0", "reader, unrotated"},
                  {"reader90", "reader, rotated 90"}};
-    double plainMs = 0;
     int failures = 0;
+    // The page cache and the allocator warmed up before anything is timed.
+    if (!RunPlain(path.c_str()).ok) ++failures;
+    std::vector<double> plainAll;
     for (const auto& c : cases) {
-        std::vector<double> times;
-        Result last;
-        uint64_t peak = 0;
-        // The first run of each case warms the page cache and is not counted.
-        for (int i = 0; i <= runs; ++i) {
-            Result r;
-            if (!Spawn(self, c.name, path.c_str(), r)) {
-                ++failures;
-                break;
+        Result alone;
+        if (!Spawn(self, c.name, path.c_str(), alone)) {
+            std::printf("%-28s failed\n", c.label);
+            ++failures;
+            continue;
+        }
+        std::vector<double> times, ratios;
+        if (std::strcmp(c.name, "plain") == 0) {
+            for (int i = 0; i < pairs; ++i) times.push_back(RunPlain(path.c_str()).ms);
+            plainAll.insert(plainAll.end(), times.begin(), times.end());
+            ratios.push_back(1.0);
+        } else {
+            for (int i = 0; i < pairs; ++i) {
+                Result ours, plain;
+                if (i % 2 == 0) {
+                    ours = RunNamed(c.name, path.c_str());
+                    plain = RunPlain(path.c_str());
+                } else {
+                    plain = RunPlain(path.c_str());
+                    ours = RunNamed(c.name, path.c_str());
+                }
+                if (!ours.ok || !plain.ok) {
+                    ++failures;
+                    break;
+                }
+                times.push_back(ours.ms);
+                plainAll.push_back(plain.ms);
+                ratios.push_back(ours.ms / plain.ms);
             }
-            if (i > 0) times.push_back(r.ms);
-            peak = std::max(peak, r.peakKiB);
-            last = r;
         }
         if (times.empty()) {
             std::printf("%-28s failed\n", c.label);
             continue;
         }
-        std::sort(times.begin(), times.end());
-        const double median = times[times.size() / 2];
-        if (std::strcmp(c.name, "plain") == 0) plainMs = median;
+        const double median = vpc_bench::Median(times);
         std::printf("%-28s %10.1f %9.2f %9.2f %9u %12.1f %10.1f   (%ux%u)\n", c.label, median,
-                    plainMs > 0 ? median / plainMs : 0.0, last.passes, last.rewinds, peak / 1024.0,
-                    double(last.outWidth) * last.outHeight / 1e6 / (median / 1000.0), last.outWidth,
-                    last.outHeight);
+                    vpc_bench::Median(ratios), alone.passes, alone.rewinds, alone.peakKiB / 1024.0,
+                    double(alone.outWidth) * alone.outHeight / 1e6 / (median / 1000.0), alone.outWidth,
+                    alone.outHeight);
     }
+    std::printf("plain decode over all pairs: median %.1f ms\n", vpc_bench::Median(plainAll));
     if (generated) std::remove(path.c_str());
     return failures == 0 ? 0 : 1;
 }
