@@ -1,6 +1,7 @@
 // Bilinear scaling in 12-bit fixed point. See BilinearScaler.h.
 #include "imagelib/scaler/BilinearScaler.h"
 
+#include <algorithm>
 #include <cstring>
 #include <exception>
 #include <limits>
@@ -74,20 +75,25 @@ void ScaleRow(const uint8_t* upper, const uint8_t* lower, uint32_t fy, uint8_t* 
 // Blends 8-bit samples: gy x u + fy x l is at most 256 x 255 and fits 16
 // bits. Blocks of a fixed length let the compiler vectorise without a
 // run-time trip count.
+// With kOffset every blend is stored less 2^15 (its top bit flipped), the
+// form the signed multiply-add of the SSE2 pass takes.
+template <bool kOffset>
 void BlendRows8(const uint8_t* __restrict upper, const uint8_t* __restrict lower, uint32_t fy, size_t samples,
                 uint16_t* __restrict out) {
     constexpr size_t kBlock = 32;
+    constexpr uint16_t kFlip = kOffset ? 0x8000 : 0;
     const uint16_t f = static_cast<uint16_t>(fy);
     size_t k = 0;
     for (; k + kBlock <= samples; k += kBlock) {
         for (size_t j = 0; j < kBlock; ++j) {
             const uint16_t u = upper[k + j];
-            out[k + j] = static_cast<uint16_t>((u << 8) + f * static_cast<uint16_t>(lower[k + j] - u));
+            out[k + j] =
+                static_cast<uint16_t>(((u << 8) + f * static_cast<uint16_t>(lower[k + j] - u)) ^ kFlip);
         }
     }
     for (; k < samples; ++k) {
         const uint16_t u = upper[k];
-        out[k] = static_cast<uint16_t>((u << 8) + f * static_cast<uint16_t>(lower[k] - u));
+        out[k] = static_cast<uint16_t>(((u << 8) + f * static_cast<uint16_t>(lower[k] - u)) ^ kFlip);
     }
 }
 
@@ -102,12 +108,13 @@ void BlendRows16(const uint8_t* __restrict upper, const uint8_t* __restrict lowe
 
 // Channel c of a pixel of the horizontal pass: the shifted sum over the
 // blends of its left (a) and right (b) source pixels.
-template <uint32_t kChannels, uint32_t c = 0>
+template <uint32_t kChannels, uint16_t kFlip = 0, uint32_t c = 0>
 inline void BlendPixel8(const uint16_t* a, const uint16_t* b, uint32_t weight, uint8_t* o) {
     if constexpr (c < kChannels) {
-        const uint32_t v = (uint32_t(a[c]) << 8) + weight * (uint32_t(b[c]) - uint32_t(a[c]));
+        const uint32_t left = uint32_t(a[c] ^ kFlip), right = uint32_t(b[c] ^ kFlip);
+        const uint32_t v = (left << 8) + weight * (right - left);
         o[c] = static_cast<uint8_t>(v >> 16);
-        BlendPixel8<kChannels, c + 1>(a, b, weight, o);
+        BlendPixel8<kChannels, kFlip, c + 1>(a, b, weight, o);
     }
 }
 
@@ -122,22 +129,23 @@ inline void BlendPixel16(const uint32_t* a, const uint32_t* b, uint32_t weight, 
 }
 
 #if defined(__SSE2__)
-// One destination pixel of up to 4 channels of 8 bits in 32-bit lanes.
-// Eight blends are read from the left source pixel's first: its own and
-// those of the pixel after it, which is the right one (at the row's last
-// pixel the column's weights are 256 and 0, and what follows the row counts
-// nothing). They are interleaved and multiplied by gx and w in pairs. The
-// multiply-add is signed, so the blends are taken less 2^15 and the sum
-// gets back 2^15 x (gx + w) = 2^23 before the shift:
-//   gx (a - 2^15) + w (b - 2^15) + 2^23 = gx a + w b.
+// The SSE2 pass for 3 and 4 channels of 8 bits works on blends stored less
+// 2^15, so that the signed multiply-add takes them as they are.
+constexpr bool kOffsetBlends = true;
+
+// One destination pixel of up to 4 channels of 8 bits in 32-bit lanes, less
+// 128. The blends of the left source pixel and of the one after it, the
+// right one (at the row's last pixel the column's weights are 256 and 0,
+// and what follows the row counts nothing), are interleaved and multiplied
+// by gx and w in pairs; the blends being less 2^15, the sum is
+// gx a + w b - 2^15 (gx + w) = gx a + w b - 2^23, and shifted it is the
+// value less 128.
 template <uint32_t kChannels>
-inline __m128i BlendPixelLanes(const uint16_t* left, uint32_t weights) {
-    const __m128i both = _mm_loadu_si128(reinterpret_cast<const __m128i*>(left));
-    const __m128i pairs = _mm_xor_si128(_mm_unpacklo_epi16(both, _mm_srli_si128(both, 2 * kChannels)),
-                                        _mm_set1_epi16(static_cast<int16_t>(0x8000)));
-    const __m128i w = _mm_shuffle_epi32(_mm_cvtsi32_si128(static_cast<int>(weights)), 0);
-    const __m128i sum = _mm_add_epi32(_mm_madd_epi16(pairs, w), _mm_set1_epi32(1 << 23));
-    return _mm_srli_epi32(sum, 16);
+inline __m128i BlendPixelLanes(const uint16_t* left, const uint32_t* weights) {
+    const __m128i a = _mm_loadu_si128(reinterpret_cast<const __m128i*>(left));
+    const __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i*>(left + kChannels));
+    const __m128i w = _mm_loadu_si128(reinterpret_cast<const __m128i*>(weights));
+    return _mm_srai_epi32(_mm_madd_epi16(_mm_unpacklo_epi16(a, b), w), 16);
 }
 
 // Destination pixels of 3 or 4 channels of 8 bits, two at a time; returns
@@ -146,19 +154,20 @@ inline __m128i BlendPixelLanes(const uint16_t* left, uint32_t weights) {
 // written again by it; the last pixel is left to the caller, so nothing
 // past the row is written.
 template <uint32_t kChannels>
-uint32_t ScaleBlended8Pairs(const uint16_t* blend, const BilinearColumn* columns, uint32_t destWidth,
-                            uint8_t* out) {
+uint32_t ScaleBlended8Pairs(const uint16_t* blend, const BilinearColumn* columns, const uint32_t* weights,
+                            uint32_t destWidth, uint8_t* out) {
     static_assert(kChannels == 3 || kChannels == 4, "four blends a pixel");
     const uint32_t n = kChannels == 4 ? destWidth : (destWidth > 0 ? destWidth - 1 : 0);
+    const __m128i bias = _mm_set1_epi8(static_cast<char>(0x80));
     uint32_t i = 0;
     for (; i + 2 <= n; i += 2) {
-        const BilinearColumn& c0 = columns[i];
-        const BilinearColumn& c1 = columns[i + 1];
-        const __m128i v0 = BlendPixelLanes<kChannels>(blend + c0.left, c0.weights);
-        const __m128i v1 = BlendPixelLanes<kChannels>(blend + c1.left, c1.weights);
-        // Each value is at most 255: the packs saturate nothing.
+        const __m128i v0 = BlendPixelLanes<kChannels>(blend + columns[i].left, weights + 4 * size_t(i));
+        const __m128i v1 =
+            BlendPixelLanes<kChannels>(blend + columns[i + 1].left, weights + 4 * size_t(i) + 4);
+        // Each value less 128 lies in -128 .. 127: the packs saturate
+        // nothing, and flipping the top bit adds the 128 back.
         __m128i v = _mm_packs_epi32(v0, v1);
-        v = _mm_packus_epi16(v, v);
+        v = _mm_xor_si128(_mm_packs_epi16(v, v), bias);
         const uint32_t first = static_cast<uint32_t>(_mm_cvtsi128_si32(v));
         const uint32_t second = static_cast<uint32_t>(_mm_cvtsi128_si32(_mm_srli_si128(v, 4)));
         std::memcpy(out + size_t(i) * kChannels, &first, 4);
@@ -166,19 +175,29 @@ uint32_t ScaleBlended8Pairs(const uint16_t* blend, const BilinearColumn* columns
     }
     return i;
 }
+#else
+constexpr bool kOffsetBlends = false;
 #endif
+
+// Whether the blends of `channels` channels of 8 bits are stored less 2^15.
+constexpr bool OffsetBlends(uint32_t channels) {
+    return kOffsetBlends && channels >= 3;
+}
 
 // The horizontal pass over a blended row for `kChannels` channels.
 template <uint32_t kChannels>
 void ScaleBlended8(const uint16_t* __restrict blend, const BilinearColumn* __restrict columns,
-                   uint32_t destWidth, uint8_t* __restrict out) {
+                   const uint32_t* __restrict weights, uint32_t destWidth, uint8_t* __restrict out) {
+    constexpr uint16_t kFlip = OffsetBlends(kChannels) ? 0x8000 : 0;
     uint32_t i = 0;
 #if defined(__SSE2__)
-    if constexpr (kChannels >= 3) i = ScaleBlended8Pairs<kChannels>(blend, columns, destWidth, out);
+    if constexpr (kChannels >= 3) i = ScaleBlended8Pairs<kChannels>(blend, columns, weights, destWidth, out);
 #endif
+    (void)weights;
     for (; i < destWidth; ++i) {
         const BilinearColumn& col = columns[i];
-        BlendPixel8<kChannels>(blend + col.left, blend + col.right, col.weight, out + size_t(i) * kChannels);
+        BlendPixel8<kChannels, kFlip>(blend + col.left, blend + col.right, col.weight,
+                                      out + size_t(i) * kChannels);
     }
 }
 
@@ -242,14 +261,17 @@ void BilinearScaler::prepareTwoPasses(uint32_t channels, uint32_t bytesPerSample
     std::vector<BilinearColumn>().swap(columns);
     std::vector<uint16_t>().swap(blendRow8);
     std::vector<uint32_t>().swap(blendRow16);
+    std::vector<uint32_t>().swap(pairWeights);
     // Sample indices of a source row fit 32 bits: its size was checked.
     const uint64_t samples = uint64_t(sw) * channels;
     if (channels == 0 || dw == 0) return;
     try {
         columns.resize(dw);
         if (bytesPerSample == 1) {
-            // Eight blends are read from the last pixel's first.
+            // Eight blends are read from the last pixel's right neighbour's first.
             blendRow8.resize(static_cast<size_t>(samples) + 8);
+            // The multiply-add's weights of each column, four times over.
+            if (OffsetBlends(channels)) pairWeights.resize(4 * size_t(dw));
         } else {
             blendRow16.resize(static_cast<size_t>(samples));
         }
@@ -258,6 +280,7 @@ void BilinearScaler::prepareTwoPasses(uint32_t channels, uint32_t bytesPerSample
         std::vector<BilinearColumn>().swap(columns);
         std::vector<uint16_t>().swap(blendRow8);
         std::vector<uint32_t>().swap(blendRow16);
+        std::vector<uint32_t>().swap(pairWeights);
         return;
     }
     for (uint32_t i = 0; i < dw; ++i) {
@@ -270,6 +293,7 @@ void BilinearScaler::prepareTwoPasses(uint32_t channels, uint32_t bytesPerSample
         // The two weights of the right pixel read after the left one: none
         // at the last, which is its own right neighbour.
         columns[i].weights = rx == sx ? 256 : (256 - columns[i].weight) | (columns[i].weight << 16);
+        if (!pairWeights.empty()) std::fill_n(pairWeights.begin() + 4 * size_t(i), 4, columns[i].weights);
     }
 }
 
@@ -326,16 +350,21 @@ void BilinearScaler::scaleRow(const uint8_t* upper, const uint8_t* lower, uint32
         }
     }
     uint16_t* blend = blendRow8.data();
-    BlendRows8(upper, lower, fy, samples, blend);
+    const uint32_t* weights = pairWeights.data();
+    if (OffsetBlends(channels)) {
+        BlendRows8<true>(upper, lower, fy, samples, blend);
+    } else {
+        BlendRows8<false>(upper, lower, fy, samples, blend);
+    }
     switch (channels) {
         case 1:
-            return ScaleBlended8<1>(blend, cols, destWidth, out);
+            return ScaleBlended8<1>(blend, cols, weights, destWidth, out);
         case 2:
-            return ScaleBlended8<2>(blend, cols, destWidth, out);
+            return ScaleBlended8<2>(blend, cols, weights, destWidth, out);
         case 3:
-            return ScaleBlended8<3>(blend, cols, destWidth, out);
+            return ScaleBlended8<3>(blend, cols, weights, destWidth, out);
         default:
-            return ScaleBlended8<4>(blend, cols, destWidth, out);
+            return ScaleBlended8<4>(blend, cols, weights, destWidth, out);
     }
 }
 

@@ -80,6 +80,9 @@ class BilinearScaler : public Scaler, private Noncopyable {
     // 8-bit samples, 32-bit sums for 16-bit samples.
     std::vector<uint16_t> blendRow8;
     std::vector<uint32_t> blendRow16;
+    // The SSE2 pass's weights of each column (`weights` four times over),
+    // for 3 and 4 channels of 8 bits.
+    std::vector<uint32_t> pairWeights;
 };
 
 }  // namespace LumImgLib
