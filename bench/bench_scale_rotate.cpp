@@ -3,9 +3,16 @@
 // drives a scaler, and turned a quarter turn by both rotaters. The working
 // budget is the one the composers give the reader (half of 90 % of the 3 MB
 // above the job's fixed share). Throughput in megapixels of output per second.
+//
+// The upscale engine behind the adaptive scaler also runs with its plain
+// kernels beside the fast ones, in the same program, on two pictures: the
+// synthetic one (a flat green channel, where most columns take the diagonal
+// kernels) and a photo-like one (the pixels of bench_image_reader's
+// generated photo).
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstdint>
 #include <cstring>
 #include <vector>
@@ -16,6 +23,8 @@
 #include "imagelib/rotater/StreamingRotater.h"
 #include "imagelib/scaler/AdaptiveScaler.h"
 #include "imagelib/scaler/BilinearScaler.h"
+#include "imagelib/upscale/Upscale.h"
+#include "imagelib/upscale/UpscaleState.h"
 
 using namespace LumImgLib;
 
@@ -35,6 +44,29 @@ const std::vector<uint8_t>& Photo() {
                 p[0] = static_cast<uint8_t>(x * 255 / kSrcW);
                 p[1] = static_cast<uint8_t>(((x / 16 + y / 16) & 1) ? 200 : 40);
                 p[2] = static_cast<uint8_t>((x * 7 + y * 13) ^ (y >> 3));
+            }
+        }
+        return v;
+    }();
+    return photo;
+}
+
+// The pixels of bench_image_reader's generated photo: gradients, fine
+// noise, hard edges.
+const std::vector<uint8_t>& PhotoLike() {
+    static const std::vector<uint8_t> photo = [] {
+        std::vector<uint8_t> v(static_cast<size_t>(kRgb.rowBytes(kSrcW)) * kSrcH);
+        uint32_t noise = 12345;
+        for (uint32_t y = 0; y < kSrcH; ++y) {
+            for (uint32_t x = 0; x < kSrcW; ++x) {
+                noise = noise * 1103515245u + 12345u;
+                const int n = static_cast<int>((noise >> 16) & 15) - 8;
+                const bool edge = ((x / 300) + (y / 200)) % 3 == 0;
+                uint8_t* p = &v[(size_t(y) * kSrcW + x) * 3];
+                p[0] = static_cast<uint8_t>(std::clamp(int(x * 200 / kSrcW) + n + (edge ? 40 : 0), 0, 255));
+                p[1] = static_cast<uint8_t>(std::clamp(int(y * 220 / kSrcH) + n, 0, 255));
+                p[2] = static_cast<uint8_t>(
+                    std::clamp(128 + int(60 * std::sin(x * 0.01 + y * 0.013)) + n, 0, 255));
             }
         }
         return v;
@@ -84,6 +116,51 @@ void BM_AdaptiveScaleToA4(benchmark::State& state) {
     ScaleBands(state, scaler);
 }
 BENCHMARK(BM_AdaptiveScaleToA4)->Unit(benchmark::kMillisecond);
+
+// The engine itself, as the adaptive scaler drives it: arg 0 the synthetic
+// picture, 1 the photo-like one; the plain kernels when `plain`.
+void UpscaleBands(benchmark::State& state, bool plain) {
+    const auto& src = state.range(0) == 0 ? Photo() : PhotoLike();
+    const int32_t s = static_cast<int32_t>(kRgb.rowBytes(kSrcW));
+    const int32_t d = static_cast<int32_t>(kRgb.rowBytes(kDstW));
+    UpscaleState* st = nullptr;
+    if (InitUpscale(kSrcW, kSrcH, s, kDstW, kDstH, d, 24, UpscaleEdgeDirected, &st) != UpscaleOk) {
+        state.SkipWithError("init failed");
+        return;
+    }
+    const int32_t chunk = std::max(GetOutBufScanlinesNumForInBufMemoryLimit(kBudget, st), 1);
+    FreeUpscale(st);
+    std::vector<uint8_t> band(size_t(d) * chunk);
+    for (auto _ : state) {
+        InitUpscale(kSrcW, kSrcH, s, kDstW, kDstH, d, 24, UpscaleEdgeDirected, &st);
+        st->plainKernels = plain;
+        int32_t passed = 0, produced = 0;
+        while (produced < int32_t(kDstH)) {
+            const int32_t n = std::min(chunk, int32_t(kDstH) - produced);
+            const int32_t m = GetRequiredInBufScanlinesNum(n, st);
+            const int32_t got = NextChunkUpscale(src.data() + size_t(passed) * s, m, band.data(), n, st);
+            if (got <= 0) {
+                state.SkipWithError("scaling failed");
+                break;
+            }
+            benchmark::DoNotOptimize(band.data());
+            passed += m;
+            produced += got;
+        }
+        st = FreeUpscale(st);
+    }
+    state.counters["MP/s"] =
+        benchmark::Counter(double(kDstW) * kDstH / 1e6, benchmark::Counter::kIsIterationInvariantRate);
+}
+
+void BM_UpscaleFast(benchmark::State& state) {
+    UpscaleBands(state, false);
+}
+void BM_UpscalePlain(benchmark::State& state) {
+    UpscaleBands(state, true);
+}
+BENCHMARK(BM_UpscaleFast)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_UpscalePlain)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 
 // A quarter turn into a stream over preallocated memory, in the reader's
 // bands of source rows.
