@@ -489,27 +489,51 @@ void DiagonalPixelsRgb(UpscaleState& s, const RowConstants& k, int32_t* list, in
     float* weightF = weightG + t.diagonalStride;
     int32_t* late = t.diagonalLate.data();
     int32_t m = 0, lateCount = 0;
+    // The row's weights in 32 bits: every one is at most 2 x 32767 here.
+    const int32_t dw = static_cast<int32_t>(k.dw), p = static_cast<int32_t>(k.p);
+    const int32_t nearClass3 = static_cast<int32_t>(k.nearClass3);
+    const int32_t psi = static_cast<int32_t>(k.psi), belowPsi = static_cast<int32_t>(k.dh - k.psi);
+    const int32_t* columnX = s.columnX.data();
+    const int32_t* columnPhi = s.columnPhi.data();
+    const int32_t* leftH = t.columnLeftH.data();
+    const int32_t* rightH = t.columnRightH.data();
+    const uint8_t* classes = s.classes.data();
+    // The samples of kDiagonalSamples, two bits each: base, vertical,
+    // horizontal, six bits a variant.
+    constexpr uint32_t kPacked = (2 | 0 << 2 | 3 << 4) | (1 | 3 << 2 | 0 << 4) << 6 | (3 | 1 << 2 | 2 << 4) << 12 |
+                                 (0 | 2 << 2 | 1 << 4) << 18;
     for (int32_t j = 0; j < n; ++j) {
         const int32_t i = list[j];
-        const int32_t x = s.columnX[i];
-        const DiagonalWeights d = WeighDiagonal(t, k, i, s.columnPhi[i], s.classes[x] == 2);
+        const int32_t x = columnX[i];
+        const int32_t phi = columnPhi[i];
+        const bool class2 = classes[x] == 2;
+        const bool nearSide = class2 ? phi <= p : phi >= nearClass3;
+        // The far side of class 2 and the near side of class 3 weigh from the right.
+        const bool fromRight = class2 != nearSide;
+        const int32_t f = fromRight ? dw - phi : phi;
+        const int32_t w = (fromRight ? leftH[i] : rightH[i]) + (nearSide ? belowPsi : psi);
+        const int32_t g = (nearSide ? dw - p : p) + f;
         // Four-byte loads of the right-hand pixel would pass the end of the
         // row at its last pixel; there, and where g leaves no blend, the
-        // sample-by-sample form.
-        // They are made after the groups, whose fourth bytes they keep.
-        if (x + 2 >= sw || d.g <= 0) {
+        // sample-by-sample form. They are made after the groups, whose
+        // fourth bytes they keep.
+        if (x + 2 >= sw || g <= 0) {
             late[lateCount++] = i;
             continue;
         }
+        const uint32_t variant = (class2 ? 0u : 2u) + (nearSide ? 0u : 1u);
+        const uint32_t samples = kPacked >> (6 * variant);
         const size_t c0 = static_cast<size_t>(x) * 3;
-        const uint8_t* sample[4] = {r1 + c0, r1 + c0 + 3, r2 + c0, r2 + c0 + 3};
+        auto sample = [&](uint32_t which) {
+            return Load32(((which & 2) ? r2 : r1) + c0 + 3 * (which & 1));
+        };
         list[m] = i;
-        base[m] = Load32(sample[d.samples->base]);
-        vertical[m] = Load32(sample[d.samples->vertical]);
-        horizontal[m] = Load32(sample[d.samples->horizontal]);
-        weightW[m] = static_cast<float>(d.w);
-        weightG[m] = static_cast<float>(d.g);
-        weightF[m] = static_cast<float>(d.f);
+        base[m] = sample(samples & 3);
+        vertical[m] = sample((samples >> 2) & 3);
+        horizontal[m] = sample((samples >> 4) & 3);
+        weightW[m] = static_cast<float>(w);
+        weightG[m] = static_cast<float>(g);
+        weightF[m] = static_cast<float>(f);
         ++m;
     }
     // The last group is filled up with copies of its first pixel.
