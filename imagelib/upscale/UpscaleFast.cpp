@@ -761,31 +761,27 @@ void RemapRow(int32_t width, const uint8_t* __restrict wmin, const uint8_t* __re
             o[0] = mapped;
             continue;
         }
-        // The brightest channel carries the remapping; ties go to the later one.
+        // The brightest channel carries the remapping; ties go to the later
+        // one. Arithmetic rather than branches: which channel it is changes
+        // from pixel to pixel.
         const uint32_t p0 = px[0], p1 = px[1], p2 = px[2];
         const uint32_t v01 = std::max(p0, p1);
         const uint32_t v = std::max(v01, p2);
-        // Masks rather than branches: which channel is brightest changes
-        // from pixel to pixel.
         const uint32_t best2 = p2 >= v01;
-        const uint32_t best1 = (p1 >= p0) & (best2 ^ 1);
-        const uint32_t best0 = (best1 | best2) ^ 1;
-        const size_t at = static_cast<size_t>(i) * 3 + 2 * best2 + best1;
+        const uint32_t best = 2 * best2 + ((p1 >= p0) & (best2 ^ 1));
+        const size_t at = static_cast<size_t>(i) * 3 + best;
         const uint32_t mn = wmin[at];
         const uint32_t mapped = mn + remap[(wmax[at] - mn) * 256 + (v - mn)];
         // The other channels scale with it; each is at most v, and so is its
-        // new value.
+        // new value. The brightest channel's byte is then replaced.
         const uint64_t factor = uint64_t(mapped) * reciprocal[v];
-        auto pick = [mapped](uint32_t isBest, uint32_t scaled) {
-            const uint32_t mask = 0u - isBest;
-            return (mapped & mask) | (scaled & ~mask);
-        };
-        const uint32_t n0 = pick(best0, static_cast<uint32_t>((factor * p0) >> 24));
-        const uint32_t n1 = pick(best1, static_cast<uint32_t>((factor * p1) >> 24));
-        const uint32_t n2 = pick(best2, static_cast<uint32_t>((factor * p2) >> 24));
-        px[0] = o[0] = static_cast<uint8_t>(n0);
-        px[1] = o[1] = static_cast<uint8_t>(n1);
-        px[2] = o[2] = static_cast<uint8_t>(n2);
+        uint32_t word = static_cast<uint32_t>((factor * p0) >> 24) | static_cast<uint32_t>((factor * p1) >> 24) << 8 |
+                        static_cast<uint32_t>((factor * p2) >> 24) << 16;
+        const uint32_t shift = 8 * best;
+        word = (word & ~(255u << shift)) | (mapped << shift);
+        std::memcpy(px, &word, 2);
+        std::memcpy(o, &word, 2);
+        px[2] = o[2] = static_cast<uint8_t>(word >> 16);
     }
 }
 
