@@ -215,7 +215,8 @@ void GreenPlanes(UpscaleState& s, int64_t y, const uint8_t* r0, const uint8_t* r
     UpscaleFastTables& t = s.fast;
     const uint8_t* rows[4] = {r0, r1, r2, r3};
     int64_t wanted[4];
-    for (int k = 0; k < 4; ++k) wanted[k] = std::min<int64_t>(std::max<int64_t>(y - 1 + k, 0), s.srcHeight - 1);
+    for (int k = 0; k < 4; ++k)
+        wanted[k] = std::min<int64_t>(std::max<int64_t>(y - 1 + k, 0), s.srcHeight - 1);
     bool used[4] = {false, false, false, false};
     int found[4] = {-1, -1, -1, -1};
     for (int k = 0; k < 4; ++k) {
@@ -500,8 +501,8 @@ void DiagonalPixelsRgb(UpscaleState& s, const RowConstants& k, int32_t* list, in
     const uint8_t* classes = s.classes.data();
     // The samples of kDiagonalSamples, two bits each: base, vertical,
     // horizontal, six bits a variant.
-    constexpr uint32_t kPacked = (2 | 0 << 2 | 3 << 4) | (1 | 3 << 2 | 0 << 4) << 6 | (3 | 1 << 2 | 2 << 4) << 12 |
-                                 (0 | 2 << 2 | 1 << 4) << 18;
+    constexpr uint32_t kPacked = (2 | 0 << 2 | 3 << 4) | (1 | 3 << 2 | 0 << 4) << 6 |
+                                 (3 | 1 << 2 | 2 << 4) << 12 | (0 | 2 << 2 | 1 << 4) << 18;
     for (int32_t j = 0; j < n; ++j) {
         const int32_t i = list[j];
         const int32_t x = columnX[i];
@@ -524,9 +525,7 @@ void DiagonalPixelsRgb(UpscaleState& s, const RowConstants& k, int32_t* list, in
         const uint32_t variant = (class2 ? 0u : 2u) + (nearSide ? 0u : 1u);
         const uint32_t samples = kPacked >> (6 * variant);
         const size_t c0 = static_cast<size_t>(x) * 3;
-        auto sample = [&](uint32_t which) {
-            return Load32(((which & 2) ? r2 : r1) + c0 + 3 * (which & 1));
-        };
+        auto sample = [&](uint32_t which) { return Load32(((which & 2) ? r2 : r1) + c0 + 3 * (which & 1)); };
         list[m] = i;
         base[m] = sample(samples & 3);
         vertical[m] = sample((samples >> 2) & 3);
@@ -570,7 +569,8 @@ void DiagonalPixelsRgb(UpscaleState& s, const RowConstants& k, int32_t* list, in
         uint32_t words[4];
         _mm_storeu_si128(reinterpret_cast<__m128i*>(words), packed);
         const int32_t count = std::min(4, m - j);
-        for (int32_t e = 0; e < count; ++e) std::memcpy(out + static_cast<size_t>(list[j + e]) * 3, &words[e], 4);
+        for (int32_t e = 0; e < count; ++e)
+            std::memcpy(out + static_cast<size_t>(list[j + e]) * 3, &words[e], 4);
     }
     for (int32_t j = 0; j < lateCount; ++j) DiagonalPixel<3>(s, k, late[j], r1, r2, out);
 }
@@ -744,12 +744,33 @@ void WidenRanges(uint8_t* lowest, uint8_t* highest, const uint8_t* row, size_t n
     }
 }
 
+// Marks the samples whose window is wider than the contrast the pass
+// leaves alone (30): only a pixel with such a sample can change.
+void MarkWideWindows(const uint8_t* wmin, const uint8_t* wmax, size_t n, uint8_t* wide) {
+    size_t k = 0;
+#if defined(__SSE2__)
+    const __m128i limit = _mm_set1_epi8(30);
+    for (; k + 16 <= n; k += 16) {
+        const __m128i range = _mm_subs_epu8(_mm_loadu_si128(reinterpret_cast<const __m128i*>(wmax + k)),
+                                            _mm_loadu_si128(reinterpret_cast<const __m128i*>(wmin + k)));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(wide + k), _mm_subs_epu8(range, limit));
+    }
+#endif
+    for (; k < n; ++k) wide[k] = static_cast<uint8_t>(wmax[k] - wmin[k] > 30 ? 1 : 0);
+}
+
+// Remaps the pixels of a row that can change and writes the row to `out`.
+// Most windows of a photo are too flat to remap: the row is copied first,
+// and only the pixels with a wide window are made and written again.
 template <int32_t kChannels>
 void RemapRow(int32_t width, const uint8_t* __restrict wmin, const uint8_t* __restrict wmax,
-              uint8_t* __restrict row, uint8_t* __restrict out) {
+              uint8_t* __restrict row, uint8_t* __restrict out, uint8_t* __restrict wide) {
     const uint8_t* __restrict remap = RemapTable();
     const uint32_t* __restrict reciprocal = ReciprocalTable();
-    for (int32_t i = 0; i < width; ++i) {
+    const size_t n = static_cast<size_t>(width) * kChannels;
+    std::memcpy(out, row, n);
+    MarkWideWindows(wmin, wmax, n, wide);
+    auto remapPixel = [&](int32_t i) {
         uint8_t* px = row + static_cast<size_t>(i) * kChannels;
         uint8_t* o = out + static_cast<size_t>(i) * kChannels;
         if (kChannels == 1) {
@@ -759,7 +780,7 @@ void RemapRow(int32_t width, const uint8_t* __restrict wmin, const uint8_t* __re
             const uint8_t mapped = static_cast<uint8_t>(mn + remap[(wmax[i] - mn) * 256 + (v - mn)]);
             px[0] = mapped;
             o[0] = mapped;
-            continue;
+            return;
         }
         // The brightest channel carries the remapping; ties go to the later
         // one. Arithmetic rather than branches: which channel it is changes
@@ -775,13 +796,36 @@ void RemapRow(int32_t width, const uint8_t* __restrict wmin, const uint8_t* __re
         // The other channels scale with it; each is at most v, and so is its
         // new value. The brightest channel's byte is then replaced.
         const uint64_t factor = uint64_t(mapped) * reciprocal[v];
-        uint32_t word = static_cast<uint32_t>((factor * p0) >> 24) | static_cast<uint32_t>((factor * p1) >> 24) << 8 |
+        uint32_t word = static_cast<uint32_t>((factor * p0) >> 24) |
+                        static_cast<uint32_t>((factor * p1) >> 24) << 8 |
                         static_cast<uint32_t>((factor * p2) >> 24) << 16;
         const uint32_t shift = 8 * best;
         word = (word & ~(255u << shift)) | (mapped << shift);
         std::memcpy(px, &word, 2);
         std::memcpy(o, &word, 2);
         px[2] = o[2] = static_cast<uint8_t>(word >> 16);
+    };
+    // Blocks of pixels whose marks fill at most 16 bytes: a block without a
+    // mark is left as copied, any other is made whole (a flat window maps
+    // a pixel to itself).
+    constexpr int32_t kBlock = kChannels == 3 ? 5 : 16;
+    for (int32_t first = 0; first < width; first += kBlock) {
+        const int32_t last = std::min(first + kBlock, width);
+        bool any = false;
+#if defined(__SSE2__)
+        if (first + kBlock <= width) {
+            // The marks buffer has 16 bytes to spare after the last pixel.
+            const __m128i marks =
+                _mm_loadu_si128(reinterpret_cast<const __m128i*>(wide + size_t(first) * kChannels));
+            const int bits = _mm_movemask_epi8(_mm_cmpeq_epi8(marks, _mm_setzero_si128())) ^ 0xFFFF;
+            any = (bits & ((1 << (kBlock * kChannels)) - 1)) != 0;
+        } else
+#endif
+        {
+            for (size_t k = size_t(first) * kChannels; k < size_t(last) * kChannels; ++k) any |= wide[k] != 0;
+        }
+        if (!any) continue;
+        for (int32_t i = first; i < last; ++i) remapPixel(i);
     }
 }
 
@@ -794,6 +838,7 @@ void UpscalePrepareFast(UpscaleState& s) {
     if (s.hasRing()) {
         t.windowMin.assign(dstSamples, 0);
         t.windowMax.assign(dstSamples, 0);
+        t.windowWide.assign(dstSamples + 16, 0);
     }
     if (s.method == UpscaleEdgeDirected) {
         const int64_t sw = s.srcWidth;
@@ -863,9 +908,9 @@ void UpscaleFastWindowPass(UpscaleState& s, int32_t m, uint8_t* out) {
     uint8_t* wmax = s.fast.windowMax.data();
     WindowRanges(s, lowest, highest, wmin, wmax);
     if (ch == 3) {
-        RemapRow<3>(s.dstWidth, wmin, wmax, row, out);
+        RemapRow<3>(s.dstWidth, wmin, wmax, row, out, s.fast.windowWide.data());
     } else {
-        RemapRow<1>(s.dstWidth, wmin, wmax, row, out);
+        RemapRow<1>(s.dstWidth, wmin, wmax, row, out, s.fast.windowWide.data());
     }
 }
 
