@@ -503,17 +503,21 @@ void DiagonalPixelsRgb(UpscaleState& s, const RowConstants& k, int32_t* list, in
     // horizontal, six bits a variant.
     constexpr uint32_t kPacked = (2 | 0 << 2 | 3 << 4) | (1 | 3 << 2 | 0 << 4) << 6 |
                                  (3 | 1 << 2 | 2 << 4) << 12 | (0 | 2 << 2 | 1 << 4) << 18;
+    const uint8_t* rows[2] = {r1, r2};
+    // Arithmetic rather than branches: the class and the side change from
+    // pixel to pixel.
     for (int32_t j = 0; j < n; ++j) {
         const int32_t i = list[j];
         const int32_t x = columnX[i];
         const int32_t phi = columnPhi[i];
-        const bool class2 = classes[x] == 2;
-        const bool nearSide = class2 ? phi <= p : phi >= nearClass3;
+        const int32_t class2 = classes[x] == 2;
+        const int32_t nearSide = (class2 & (phi <= p)) | ((class2 ^ 1) & (phi >= nearClass3));
         // The far side of class 2 and the near side of class 3 weigh from the right.
-        const bool fromRight = class2 != nearSide;
-        const int32_t f = fromRight ? dw - phi : phi;
-        const int32_t w = (fromRight ? leftH[i] : rightH[i]) + (nearSide ? belowPsi : psi);
-        const int32_t g = (nearSide ? dw - p : p) + f;
+        const int32_t fromRight = class2 ^ nearSide;
+        const int32_t f = phi + fromRight * (dw - 2 * phi);
+        const int32_t right = rightH[i];
+        const int32_t w = right + fromRight * (leftH[i] - right) + psi + nearSide * (belowPsi - psi);
+        const int32_t g = p + nearSide * (dw - 2 * p) + f;
         // Four-byte loads of the right-hand pixel would pass the end of the
         // row at its last pixel; there, and where g leaves no blend, the
         // sample-by-sample form. They are made after the groups, whose
@@ -522,10 +526,10 @@ void DiagonalPixelsRgb(UpscaleState& s, const RowConstants& k, int32_t* list, in
             late[lateCount++] = i;
             continue;
         }
-        const uint32_t variant = (class2 ? 0u : 2u) + (nearSide ? 0u : 1u);
+        const uint32_t variant = 2 * uint32_t(class2 ^ 1) + uint32_t(nearSide ^ 1);
         const uint32_t samples = kPacked >> (6 * variant);
         const size_t c0 = static_cast<size_t>(x) * 3;
-        auto sample = [&](uint32_t which) { return Load32(((which & 2) ? r2 : r1) + c0 + 3 * (which & 1)); };
+        auto sample = [&](uint32_t which) { return Load32(rows[which >> 1] + c0 + 3 * (which & 1)); };
         list[m] = i;
         base[m] = sample(samples & 3);
         vertical[m] = sample((samples >> 2) & 3);
