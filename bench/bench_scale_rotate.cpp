@@ -117,14 +117,27 @@ void BM_AdaptiveScaleToA4(benchmark::State& state) {
 }
 BENCHMARK(BM_AdaptiveScaleToA4)->Unit(benchmark::kMillisecond);
 
+// The photo-like picture's green channel as gray.
+const std::vector<uint8_t>& PhotoLikeGray() {
+    static const std::vector<uint8_t> gray = [] {
+        const auto& rgb = PhotoLike();
+        std::vector<uint8_t> v(size_t(kSrcW) * kSrcH);
+        for (size_t k = 0; k < v.size(); ++k) v[k] = rgb[3 * k + 1];
+        return v;
+    }();
+    return gray;
+}
+
 // The engine itself, as the adaptive scaler drives it: arg 0 the synthetic
-// picture, 1 the photo-like one; the plain kernels when `plain`.
+// picture, 1 the photo-like one, 2 its gray; the plain kernels when `plain`.
 void UpscaleBands(benchmark::State& state, bool plain) {
-    const auto& src = state.range(0) == 0 ? Photo() : PhotoLike();
-    const int32_t s = static_cast<int32_t>(kRgb.rowBytes(kSrcW));
-    const int32_t d = static_cast<int32_t>(kRgb.rowBytes(kDstW));
+    const bool gray = state.range(0) == 2;
+    const auto& src = state.range(0) == 0 ? Photo() : gray ? PhotoLikeGray() : PhotoLike();
+    const int32_t bpp = gray ? 8 : 24;
+    const int32_t s = static_cast<int32_t>(kSrcW) * bpp / 8;
+    const int32_t d = static_cast<int32_t>(kDstW) * bpp / 8;
     UpscaleState* st = nullptr;
-    if (InitUpscale(kSrcW, kSrcH, s, kDstW, kDstH, d, 24, UpscaleEdgeDirected, &st) != UpscaleOk) {
+    if (InitUpscale(kSrcW, kSrcH, s, kDstW, kDstH, d, bpp, UpscaleEdgeDirected, &st) != UpscaleOk) {
         state.SkipWithError("init failed");
         return;
     }
@@ -132,7 +145,7 @@ void UpscaleBands(benchmark::State& state, bool plain) {
     FreeUpscale(st);
     std::vector<uint8_t> band(size_t(d) * chunk);
     for (auto _ : state) {
-        InitUpscale(kSrcW, kSrcH, s, kDstW, kDstH, d, 24, UpscaleEdgeDirected, &st);
+        InitUpscale(kSrcW, kSrcH, s, kDstW, kDstH, d, bpp, UpscaleEdgeDirected, &st);
         st->plainKernels = plain;
         int32_t passed = 0, produced = 0;
         while (produced < int32_t(kDstH)) {
@@ -159,8 +172,8 @@ void BM_UpscaleFast(benchmark::State& state) {
 void BM_UpscalePlain(benchmark::State& state) {
     UpscaleBands(state, true);
 }
-BENCHMARK(BM_UpscaleFast)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_UpscalePlain)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_UpscaleFast)->Arg(0)->Arg(1)->Arg(2)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_UpscalePlain)->Arg(0)->Arg(1)->Arg(2)->Unit(benchmark::kMillisecond);
 
 // A quarter turn into a stream over preallocated memory, in the reader's
 // bands of source rows.
