@@ -471,15 +471,16 @@ void Class0PixelsRgb(UpscaleState& s, const RowConstants& k, bool reuse, const i
 }
 
 // Diagonal pixels four at a time, the lanes holding pixels: a first pass
-// finds each pixel's weights and its three samples (as four bytes), the
-// second makes the four pixels channel by channel, so that the weights are
-// converted once for all three channels and the long chain of dependent
-// float operations serves four pixels. Run before the other classes: a
-// pixel is written as four bytes, the fourth being the next pixel's first,
-// which its own class writes afterwards (the row's last pixel is never a
-// diagonal one).
-void DiagonalPixelsRgb(UpscaleState& s, const RowConstants& k, int32_t* list, int32_t n, const uint8_t* r1,
-                       const uint8_t* r2, uint8_t* out) {
+// finds each pixel's weights and its three samples (a pixel's channels as
+// the bytes of a word), the second makes the four pixels channel by
+// channel, so that the weights are converted once for all channels and the
+// long chain of dependent float operations serves four pixels. Run before
+// the other classes: a three-channel pixel is written as four bytes, the
+// fourth being the next pixel's first, which its own class writes
+// afterwards (the row's last pixel is never a diagonal one).
+template <int32_t kChannels>
+void DiagonalPixelsGrouped(UpscaleState& s, const RowConstants& k, int32_t* list, int32_t n,
+                           const uint8_t* r1, const uint8_t* r2, uint8_t* out) {
     UpscaleFastTables& t = s.fast;
     const int32_t sw = s.srcWidth;
     uint32_t* base = t.diagonalSamples.data();
@@ -528,8 +529,11 @@ void DiagonalPixelsRgb(UpscaleState& s, const RowConstants& k, int32_t* list, in
         }
         const uint32_t variant = 2 * uint32_t(class2 ^ 1) + uint32_t(nearSide ^ 1);
         const uint32_t samples = kPacked >> (6 * variant);
-        const size_t c0 = static_cast<size_t>(x) * 3;
-        auto sample = [&](uint32_t which) { return Load32(rows[which >> 1] + c0 + 3 * (which & 1)); };
+        const size_t c0 = static_cast<size_t>(x) * kChannels;
+        auto sample = [&](uint32_t which) -> uint32_t {
+            const uint8_t* at = rows[which >> 1] + c0 + kChannels * (which & 1);
+            return kChannels == 3 ? Load32(at) : *at;
+        };
         list[m] = i;
         base[m] = sample(samples & 3);
         vertical[m] = sample((samples >> 2) & 3);
@@ -559,7 +563,7 @@ void DiagonalPixelsRgb(UpscaleState& s, const RowConstants& k, int32_t* list, in
         const __m128 g = _mm_loadu_ps(weightG + j);
         const __m128 f = _mm_loadu_ps(weightF + j);
         __m128i packed = _mm_setzero_si128();
-        for (int c = 0; c < 3; ++c) {
+        for (int c = 0; c < kChannels; ++c) {
             auto channel = [&](__m128i v) {
                 return _mm_cvtepi32_ps(_mm_and_si128(_mm_srli_epi32(v, 8 * c), low));
             };
@@ -573,10 +577,16 @@ void DiagonalPixelsRgb(UpscaleState& s, const RowConstants& k, int32_t* list, in
         uint32_t words[4];
         _mm_storeu_si128(reinterpret_cast<__m128i*>(words), packed);
         const int32_t count = std::min(4, m - j);
-        for (int32_t e = 0; e < count; ++e)
-            std::memcpy(out + static_cast<size_t>(list[j + e]) * 3, &words[e], 4);
+        for (int32_t e = 0; e < count; ++e) {
+            uint8_t* at = out + static_cast<size_t>(list[j + e]) * kChannels;
+            if (kChannels == 3) {
+                std::memcpy(at, &words[e], 4);
+            } else {
+                *at = static_cast<uint8_t>(words[e]);
+            }
+        }
     }
-    for (int32_t j = 0; j < lateCount; ++j) DiagonalPixel<3>(s, k, late[j], r1, r2, out);
+    for (int32_t j = 0; j < lateCount; ++j) DiagonalPixel<kChannels>(s, k, late[j], r1, r2, out);
 }
 #endif
 
@@ -625,10 +635,15 @@ void EdgeDirectedRowFast(UpscaleState& s, int64_t psi, int64_t y, const uint8_t*
     const int64_t dw64 = dw;
     const RowConstants k{psi, dw64 * psi / dh, ((dh - psi) * dw64 + dh - 1) / dh, dw64, dh};
 #if defined(__SSE2__)
-    if (kChannels == 3 && t.simd) {
-        DiagonalPixelsRgb(s, k, listDiagonal, nDiagonal, r1, r2, out);
-        Class1PixelsRgb(s, list1, n1, vc, out);
-        Class0PixelsRgb(s, k, reuse, list0, n0, r1, r2, out);
+    if (t.simd) {
+        DiagonalPixelsGrouped<kChannels>(s, k, listDiagonal, nDiagonal, r1, r2, out);
+        if (kChannels == 3) {
+            Class1PixelsRgb(s, list1, n1, vc, out);
+            Class0PixelsRgb(s, k, reuse, list0, n0, r1, r2, out);
+        } else {
+            Class1Pixels<kChannels>(s, list1, n1, vc, out);
+            Class0Pixels<kChannels>(s, k, reuse, list0, n0, r1, r2, out);
+        }
         s.classesRow = static_cast<int32_t>(y);
         return;
     }
@@ -855,12 +870,12 @@ void UpscalePrepareFast(UpscaleState& s) {
         t.classLists.assign(3 * dw, 0);
         // Four-byte loads of the right-hand pixel of the last column read one byte more.
         t.vertical.assign(static_cast<size_t>(s.srcWidth) * s.channels + 4, 0);
-        // The three-channel kernels keep the class-0 cubics of a pixel in
-        // eight bytes, and keep their float products exact only up to these
-        // sizes.
-        t.simd = s.channels == 3 && s.dstWidth < 32768 && s.dstHeight < 32768;
+        // The kernels in float lanes keep their products exact only up to
+        // these sizes; the three-channel ones keep the class-0 cubics of a
+        // pixel in eight bytes.
+        t.simd = s.dstWidth < 32768 && s.dstHeight < 32768;
         if (t.simd) {
-            t.pairCache.assign(8 * dw, 0);
+            if (s.channels == 3) t.pairCache.assign(8 * dw, 0);
             // Diagonal pixels in groups of four: room for the last group.
             t.diagonalStride = dw + 4;
             t.diagonalSamples.assign(3 * t.diagonalStride, 0);

@@ -35,7 +35,7 @@ struct UpscaleFastTables {
     std::array<std::vector<uint8_t>, 4> planes;  // method 0, 24 bits: green samples of source rows
     std::array<int64_t, 4> planeRow = {-1, -1, -1, -1};  // ... the source row each holds
     std::vector<uint8_t> vertical;   // method 0: the vertical cubics of a row, and 4 bytes more
-    bool simd = false;               // method 0: three channels made in SSE2 lanes
+    bool simd = false;               // method 0: pixels made in SSE2 lanes
     std::vector<uint8_t> pairCache;  // ... with the class-0 cubics of both middle rows, 8 bytes a pixel
     size_t diagonalStride = 0;       // ... and for the diagonal pixels of a row, in lists of this length:
     std::vector<uint32_t> diagonalSamples;  // the three samples each starts from and moves toward
