@@ -252,7 +252,7 @@ TEST(UpscaleContrast, MonotonicPointSymmetricWithItsFixedPoints) {
 // chunkings, the planners and the chunk function must deliver exactly the
 // destination height, never answer a negative count, predict each call, never
 // read a source row they were not given, and give the same bytes however the
-// rows are split.
+// rows are split, and the same bytes as the plain kernels.
 TEST(UpscalePlanner, GridOfSizesAndChunkings) {
     const int32_t sizes[] = {1, 2, 3, 4, 5, 9, 17, 100};
     const int32_t bpps[] = {8, 24};
@@ -268,6 +268,7 @@ TEST(UpscalePlanner, GridOfSizesAndChunkings) {
                                 Noise(static_cast<size_t>(sw * ch + g.srcPad) * sh, sw * 131 + sh);
                             const auto whole = Whole(g, src);
                             ASSERT_FALSE(whole.empty()) << Describe(g);
+                            ASSERT_EQ(Drive(g, src, g.dh, g.sh, true), whole) << Describe(g) << " plain";
                             for (int32_t in : {1, 3}) {
                                 ASSERT_EQ(Drive(g, src, dh, in), whole) << Describe(g) << " in " << in;
                             }
