@@ -1,19 +1,25 @@
 // The fast kernels of the upscale engine: the edge-directed row and the
 // window pass, byte for byte the plain kernels of UpscaleKernels.cpp and
-// UpscaleWindowPass.cpp.
+// UpscaleWindowPass.cpp (the tests hold one against the other).
 //
 // What makes them fast:
 // - Divisions by an image dimension, a per-pixel weight or a channel value
-//   become multiplications by exact reciprocals (TruncDivider, the window
-//   pass's tables), made once per state, row or pixel.
+//   become multiplications by exact reciprocals (TruncDivider,
+//   FloatTruncDivider, the window pass's tables), made once per state, row
+//   or pixel, or correctly rounded float divisions where those are exact.
 // - The vertical cubic of a whole row and the edge classes run in SSE2 over
 //   contiguous samples; the cubic's divisions by 15 are done exactly in
-//   16-bit lanes (VerticalCubic8).
+//   16-bit lanes (Cubic16), the classes' by 7 and 6 likewise.
 // - Destination pixels are sorted into lists by class before they are made,
-//   so that each kernel runs without branching on the class, which in
-//   photos changes from pixel to pixel.
+//   so that no kernel branches on the class, which in photos changes from
+//   pixel to pixel; diagonal pixels are made four at a time, three-channel
+//   pixels of the other classes with their channels in the lanes.
 // - The window pass finds each window's minimum and maximum for all channels
-//   at once over a row and remaps through one table, without branches.
+//   at once over a row, leaves alone the blocks of pixels whose windows are
+//   all too flat to remap, and remaps the others through one table.
+//
+// Three-channel pixels are read as four bytes where the fourth is still in
+// the row; rows of the state that such reads meet carry spare bytes.
 #include <algorithm>
 #include <cstddef>
 #include <cstring>

@@ -43,8 +43,8 @@ struct UpscaleFastTables {
     std::vector<int32_t> diagonalLate;      // those made sample by sample
     std::vector<uint8_t> windowMin;         // window pass: per column and channel, the window's minimum
     std::vector<uint8_t> windowMax;         // ... and maximum
-    std::vector<uint8_t>
-        windowWide;  // ... per sample, whether its window is wide enough to remap (and 16 bytes more)
+    // ... per sample, whether its window is wide enough to remap (and 16 bytes more).
+    std::vector<uint8_t> windowWide;
 };
 
 struct UpscaleState {
