@@ -40,6 +40,9 @@ namespace {
 constexpr uint8_t kColumnVertical = 1;      // left of source column 1 or right of Sw - 2: class 1
 constexpr uint8_t kColumnNoHorizontal = 2;  // the horizontal cubic would read outside the row
 
+// Diagonal pixels made in one go (their samples and weights staged).
+constexpr int32_t kDiagonalChunk = 256;
+
 // trunc(n / d) for a positive divisor: (2n + sign) / 2d lies strictly
 // between two integers, at least 1 / 2d from either, and the product of
 // the exact double (2n + sign) with the rounded 1 / 2d is off by less than
@@ -485,8 +488,8 @@ void Class0PixelsRgb(UpscaleState& s, const RowConstants& k, bool reuse, const i
 // fourth being the next pixel's first, which its own class writes
 // afterwards (the row's last pixel is never a diagonal one).
 template <int32_t kChannels>
-void DiagonalPixelsGrouped(UpscaleState& s, const RowConstants& k, int32_t* list, int32_t n,
-                           const uint8_t* r1, const uint8_t* r2, uint8_t* out) {
+void DiagonalChunk(UpscaleState& s, const RowConstants& k, int32_t* list, int32_t n, const uint8_t* r1,
+                   const uint8_t* r2, uint8_t* out) {
     UpscaleFastTables& t = s.fast;
     const int32_t sw = s.srcWidth;
     uint32_t* base = t.diagonalSamples.data();
@@ -593,6 +596,18 @@ void DiagonalPixelsGrouped(UpscaleState& s, const RowConstants& k, int32_t* list
         }
     }
     for (int32_t j = 0; j < lateCount; ++j) DiagonalPixel<kChannels>(s, k, late[j], r1, r2, out);
+}
+
+// The diagonal pixels of a row in chunks of kDiagonalChunk, in order: a
+// pixel made sample by sample at the end of its chunk has its left-hand
+// neighbour, whose four-byte write it must follow, in the same chunk or an
+// earlier one.
+template <int32_t kChannels>
+void DiagonalPixelsGrouped(UpscaleState& s, const RowConstants& k, int32_t* list, int32_t n,
+                           const uint8_t* r1, const uint8_t* r2, uint8_t* out) {
+    for (int32_t first = 0; first < n; first += kDiagonalChunk) {
+        DiagonalChunk<kChannels>(s, k, list + first, std::min(kDiagonalChunk, n - first), r1, r2, out);
+    }
 }
 #endif
 
@@ -883,10 +898,10 @@ void UpscalePrepareFast(UpscaleState& s) {
         if (t.simd) {
             if (s.channels == 3) t.pairCache.assign(8 * dw, 0);
             // Diagonal pixels in groups of four: room for the last group.
-            t.diagonalStride = dw + 4;
+            t.diagonalStride = kDiagonalChunk + 4;
             t.diagonalSamples.assign(3 * t.diagonalStride, 0);
             t.diagonalWeights.assign(3 * t.diagonalStride, 0.0f);
-            t.diagonalLate.assign(dw, 0);
+            t.diagonalLate.assign(kDiagonalChunk, 0);
         }
         if (s.channels == 3) {
             for (auto& p : t.planes) p.assign(static_cast<size_t>(s.srcWidth), 0);

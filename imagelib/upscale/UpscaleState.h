@@ -37,7 +37,7 @@ struct UpscaleFastTables {
     std::vector<uint8_t> vertical;   // method 0: the vertical cubics of a row, and 4 bytes more
     bool simd = false;               // method 0: pixels made in SSE2 lanes
     std::vector<uint8_t> pairCache;  // ... with the class-0 cubics of both middle rows, 8 bytes a pixel
-    size_t diagonalStride = 0;       // ... and for the diagonal pixels of a row, in lists of this length:
+    size_t diagonalStride = 0;       // ... and for a chunk of diagonal pixels, in lists of this length:
     std::vector<uint32_t> diagonalSamples;  // the three samples each starts from and moves toward
     std::vector<float> diagonalWeights;     // its weights w, g and f
     std::vector<int32_t> diagonalLate;      // those made sample by sample
