@@ -229,7 +229,8 @@ void Allocate(UpscaleState& s) {
 
     if (s.hasRing()) {
         s.ring.resize(static_cast<size_t>(2 * s.radiusY + 1));
-        for (auto& r : s.ring) r.assign(dstPixels, 0);
+        // The fast window pass reads 16 bytes at a time.
+        for (auto& r : s.ring) r.assign(dstPixels + 16, 0);
         s.columnMin.assign(dstPixels, 0);
         s.columnMax.assign(dstPixels, 0);
     }

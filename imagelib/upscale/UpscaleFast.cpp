@@ -799,6 +799,74 @@ void MarkWideWindows(const uint8_t* wmin, const uint8_t* wmax, size_t n, uint8_t
     for (; k < n; ++k) wide[k] = static_cast<uint8_t>(wmax[k] - wmin[k] > 30 ? 1 : 0);
 }
 
+#if defined(__SSE2__)
+// The three-byte pixels at p .. p + 11 as the low bytes of four 32-bit
+// lanes (16 bytes are read).
+inline __m128i PixelLanes(const uint8_t* p) {
+    const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+    const __m128i first = _mm_unpacklo_epi32(v, _mm_srli_si128(v, 3));
+    const __m128i second = _mm_unpacklo_epi32(_mm_srli_si128(v, 6), _mm_srli_si128(v, 9));
+    return _mm_unpacklo_epi64(first, second);
+}
+
+inline __m128i Select(__m128i mask, __m128i a, __m128i b) {
+    return _mm_or_si128(_mm_and_si128(mask, a), _mm_andnot_si128(mask, b));
+}
+
+// Four pixels of the window pass at once, exactly as RemapRow's per-pixel
+// form: the brightest channel by compares, its window by masks, the table
+// read lane by lane, and the other channels' mapped x c / v in floats:
+// (2 mapped c + 1) / 2v lies at least 1 / 2v (>= 1 / 510) from an integer,
+// far beyond the error of multiplying by the rounded 0.5 / v, so its
+// truncation is mapped x c / v truncated. Reads 16 bytes of the row and of
+// the window ranges at each pixel group, writes exactly twelve.
+void RemapFourRgb(size_t i, const uint8_t* wmin, const uint8_t* wmax, const uint8_t* remap, uint8_t* row,
+                  uint8_t* out) {
+    const size_t at = i * 3;
+    const __m128i pixels = PixelLanes(row + at);
+    const __m128i lows = PixelLanes(wmin + at);
+    const __m128i highs = PixelLanes(wmax + at);
+    const __m128i byte = _mm_set1_epi32(255);
+    auto channel = [&](__m128i v, int c) { return _mm_and_si128(_mm_srli_epi32(v, 8 * c), byte); };
+    const __m128i c0 = channel(pixels, 0), c1 = channel(pixels, 1), c2 = channel(pixels, 2);
+    // Values of at most 255 in 32-bit lanes: the 16-bit maximum serves.
+    const __m128i v01 = _mm_max_epi16(c0, c1);
+    const __m128i v = _mm_max_epi16(v01, c2);
+    const __m128i ones = _mm_set1_epi32(-1);
+    const __m128i best2 = _mm_xor_si128(_mm_cmpgt_epi32(v01, c2), ones);  // c2 >= max(c0, c1)
+    const __m128i best1 = _mm_andnot_si128(best2, _mm_xor_si128(_mm_cmpgt_epi32(c0, c1), ones));
+    const __m128i best0 = _mm_xor_si128(_mm_or_si128(best1, best2), ones);
+    const __m128i mn = Select(best0, channel(lows, 0), Select(best1, channel(lows, 1), channel(lows, 2)));
+    const __m128i mx = Select(best0, channel(highs, 0), Select(best1, channel(highs, 1), channel(highs, 2)));
+    const __m128i index = _mm_add_epi32(_mm_slli_epi32(_mm_sub_epi32(mx, mn), 8), _mm_sub_epi32(v, mn));
+    const __m128i table =
+        _mm_set_epi32(remap[_mm_extract_epi16(index, 6)], remap[_mm_extract_epi16(index, 4)],
+                      remap[_mm_extract_epi16(index, 2)], remap[_mm_cvtsi128_si32(index)]);
+    const __m128i mapped = _mm_add_epi32(mn, table);
+    // A pixel with v = 0 has every channel 0, and so every product.
+    const __m128 half = _mm_div_ps(_mm_set1_ps(0.5f), _mm_cvtepi32_ps(_mm_max_epi16(v, _mm_set1_epi32(1))));
+    auto scaled = [&](__m128i c) {
+        const __m128i twice = _mm_or_si128(_mm_slli_epi32(_mm_mullo_epi16(mapped, c), 1), _mm_set1_epi32(1));
+        return _mm_cvttps_epi32(_mm_mul_ps(_mm_cvtepi32_ps(twice), half));
+    };
+    const __m128i n0 = Select(best0, mapped, scaled(c0));
+    const __m128i n1 = Select(best1, mapped, scaled(c1));
+    const __m128i n2 = Select(best2, mapped, scaled(c2));
+    const __m128i words = _mm_or_si128(n0, _mm_or_si128(_mm_slli_epi32(n1, 8), _mm_slli_epi32(n2, 16)));
+    // Twelve bytes: six in each 64-bit half, then the upper six after the lower.
+    const __m128i halves =
+        _mm_or_si128(_mm_and_si128(words, _mm_set1_epi64x(0xFFFFFF)),
+                     _mm_and_si128(_mm_srli_epi64(words, 8), _mm_set1_epi64x(0xFFFFFF000000)));
+    const __m128i packed = _mm_or_si128(_mm_and_si128(halves, _mm_set_epi64x(0, -1)),
+                                        _mm_srli_si128(_mm_and_si128(halves, _mm_set_epi64x(-1, 0)), 2));
+    const uint32_t tail = static_cast<uint32_t>(_mm_cvtsi128_si32(_mm_srli_si128(packed, 8)));
+    _mm_storel_epi64(reinterpret_cast<__m128i*>(row + at), packed);
+    _mm_storel_epi64(reinterpret_cast<__m128i*>(out + at), packed);
+    std::memcpy(row + at + 8, &tail, 4);
+    std::memcpy(out + at + 8, &tail, 4);
+}
+#endif
+
 // Remaps the pixels of a row that can change and writes the row to `out`.
 // Most windows of a photo are too flat to remap: the row is copied first,
 // and only the pixels with a wide window are made and written again.
@@ -848,7 +916,7 @@ void RemapRow(int32_t width, const uint8_t* __restrict wmin, const uint8_t* __re
     // Blocks of pixels whose marks fill at most 16 bytes: a block without a
     // mark is left as copied, any other is made whole (a flat window maps
     // a pixel to itself).
-    constexpr int32_t kBlock = kChannels == 3 ? 5 : 16;
+    constexpr int32_t kBlock = kChannels == 3 ? 4 : 16;
     for (int32_t first = 0; first < width; first += kBlock) {
         const int32_t last = std::min(first + kBlock, width);
         bool any = false;
@@ -865,6 +933,13 @@ void RemapRow(int32_t width, const uint8_t* __restrict wmin, const uint8_t* __re
             for (size_t k = size_t(first) * kChannels; k < size_t(last) * kChannels; ++k) any |= wide[k] != 0;
         }
         if (!any) continue;
+#if defined(__SSE2__)
+        // The row and the ranges have 16 bytes to spare after the last pixel.
+        if (kChannels == 3 && last - first == 4) {
+            RemapFourRgb(size_t(first), wmin, wmax, remap, row, out);
+            continue;
+        }
+#endif
         for (int32_t i = first; i < last; ++i) remapPixel(i);
     }
 }
@@ -876,8 +951,9 @@ void UpscalePrepareFast(UpscaleState& s) {
     const size_t dw = static_cast<size_t>(s.dstWidth);
     const size_t dstSamples = dw * s.channels;
     if (s.hasRing()) {
-        t.windowMin.assign(dstSamples, 0);
-        t.windowMax.assign(dstSamples, 0);
+        // Four pixels of the window pass read 16 bytes at a time.
+        t.windowMin.assign(dstSamples + 16, 0);
+        t.windowMax.assign(dstSamples + 16, 0);
         t.windowWide.assign(dstSamples + 16, 0);
     }
     if (s.method == UpscaleEdgeDirected) {
