@@ -8,11 +8,14 @@
 // A4 (viewjpeg.ps, found on Ghostscript's search path), and a plain copy
 // of the file is timed as the floor under the pass-through.
 //
-//   bench_whole_job [--image photo.jpg] [--runs N] [--case NAME]... [--no-gs]
+//   bench_whole_job [--image file.jpg]... [--runs N] [--case NAME]... [--no-gs]
 //   bench_whole_job --list
 //
-// Without --image the 5640 x 3172 photo of bench_image_reader is made
-// (that program, found beside this one, writes it). Figures: median wall
+// Without --image two pages are made and printed, each as one table: the
+// 5640 x 3172 photo of bench_image_reader (that program, found beside this
+// one, writes it) and a text-like page, a 1-bit scan of black text on white
+// at A4 600 dpi (4960 x 7016), stored as the gray JPEG a scanner app would
+// save, so that Ghostscript's viewjpeg.ps can place it too. Figures: median wall
 // time of N runs after one warm-up run, output bytes (the stream's, plus
 // any files the job wrote into its temporary folder), pages ended, peak
 // resident memory, Ghostscript's median time and our time over it.
@@ -38,6 +41,10 @@
 #include "composer/job/PrintJob.h"
 #include "composer/stream/IOutputStream.h"
 #include "composer/stream/IPrintingStatusMonitor.h"
+
+extern "C" {
+#include <jpeglib.h>
+}
 
 namespace {
 
@@ -92,7 +99,8 @@ uint64_t DrainFolder(const std::string& dir) {
             if (std::strcmp(e->d_name, ".") == 0 || std::strcmp(e->d_name, "..") == 0) continue;
             const std::string path = dir + "/" + e->d_name;
             struct stat st {};
-            if (stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode)) total += static_cast<uint64_t>(st.st_size);
+            if (stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode))
+                total += static_cast<uint64_t>(st.st_size);
             std::remove(path.c_str());
         }
         closedir(d);
@@ -217,57 +225,66 @@ double MeasureFileCopy(const std::string& image, int runs) {
     return Median(times);
 }
 
-}  // namespace
-
-int main(int argc, char** argv) {
-    if (argc == 5 && std::strcmp(argv[1], "--run") == 0) return RunOne(argv[2], argv[3], argv[4][0] == '1');
-
-    std::string image;
-    std::vector<std::string> only;
-    int runs = 3;
-    bool withGs = true;
-    for (int i = 1; i < argc; ++i) {
-        const std::string a = argv[i];
-        if (a == "--list") {
-            for (const WholeJobCase& c : WholeJobCases()) std::printf("%-28s %s\n", c.name, c.label);
-            return 0;
-        } else if (a == "--image" && i + 1 < argc) {
-            image = argv[++i];
-        } else if (a == "--runs" && i + 1 < argc) {
-            runs = std::max(1, std::atoi(argv[++i]));
-        } else if (a == "--case" && i + 1 < argc) {
-            only.push_back(argv[++i]);
-        } else if (a == "--no-gs") {
-            withGs = false;
-        } else {
-            std::fprintf(stderr, "usage: %s [--image photo.jpg] [--runs N] [--case NAME]... [--no-gs] | --list\n",
-                         argv[0]);
-            return 2;
+// A text-like page: lines of words of blocky glyphs, pure black on white
+// (a 1-bit scan), written row by row as a gray JPEG of an A4 page at 600 dpi.
+bool MakeTextPage(const std::string& path) {
+    constexpr uint32_t kWidth = 4960, kHeight = 7016;
+    constexpr uint32_t kMargin = 300, kGlyph = 36, kLine = 84, kCell = 7;  // a 6 x 7 glyph cell of 6-px dots
+    FILE* f = std::fopen(path.c_str(), "wb");
+    if (f == nullptr) return false;
+    jpeg_compress_struct c{};
+    jpeg_error_mgr err{};
+    c.err = jpeg_std_error(&err);
+    jpeg_create_compress(&c);
+    jpeg_stdio_dest(&c, f);
+    c.image_width = kWidth;
+    c.image_height = kHeight;
+    c.input_components = 1;
+    c.in_color_space = JCS_GRAYSCALE;
+    jpeg_set_defaults(&c);
+    jpeg_set_quality(&c, 90, TRUE);
+    jpeg_start_compress(&c, TRUE);
+    std::vector<uint8_t> row(kWidth);
+    while (c.next_scanline < kHeight) {
+        const uint32_t y = c.next_scanline;
+        std::fill(row.begin(), row.end(), 255);
+        const uint32_t line = (y - kMargin) / kLine, inLine = (y - kMargin) % kLine;
+        if (y >= kMargin && y < kHeight - kMargin && inLine < kGlyph + 6) {
+            const uint32_t dotRow = inLine / 6;
+            for (uint32_t x = kMargin; x < kWidth - kMargin; ++x) {
+                const uint32_t glyph = (x - kMargin) / (kCell * 6), dotCol = ((x - kMargin) / 6) % kCell;
+                // Words of 2 to 9 glyphs with a blank glyph between them;
+                // each glyph's dots come from a hash of its position.
+                uint32_t h = (line * 7919u + glyph * 104729u) ^ 0x9E3779B9u;
+                h ^= h >> 15;
+                h *= 0x85EBCA6Bu;
+                h ^= h >> 13;
+                const bool space = (glyph % ((line % 8) + 3)) == 0;
+                if (space || dotCol == kCell - 1) continue;
+                const uint32_t bit = (h >> ((dotRow * 5 + dotCol) % 31)) & 1u;
+                if (bit != 0) row[x] = 0;
+            }
         }
+        JSAMPROW r = row.data();
+        jpeg_write_scanlines(&c, &r, 1);
     }
-    const std::string self = SelfPath();
-    if (self.empty()) return 1;
-    bool generated = false;
-    if (image.empty()) {
-        image = TempBase() + "/bench_whole_job_photo_" + std::to_string(getpid()) + ".jpg";
-        const std::string maker = self.substr(0, self.rfind('/') + 1) + "bench_image_reader";
-        double ms = 0;
-        uint64_t peak = 0;
-        if (!Spawn({maker, "--make", image}, nullptr, ms, peak)) {
-            std::fprintf(stderr, "cannot make the photo with %s\n", maker.c_str());
-            return 1;
-        }
-        generated = true;
-    }
+    jpeg_finish_compress(&c);
+    jpeg_destroy_compress(&c);
+    return std::fclose(f) == 0;
+}
 
+// One table: every case (or those named) on `image`, beside Ghostscript.
+// Answers the number of runs that failed.
+int PrintTable(const std::string& self, const std::string& image, const std::vector<std::string>& only,
+               int runs, bool withGs) {
+    int failures = 0;
     std::printf("input %s, memory limit %u bytes, median of %d runs after a warm-up run\n", image.c_str(),
                 kMemoryLimit, runs);
-    std::printf("%-30s %-9s %10s %12s %6s %9s  %-10s %10s %7s\n", "composer", "rotation", "ms", "bytes",
+    std::printf("%-34s %-9s %10s %12s %6s %9s  %-10s %10s %7s\n", "composer", "rotation", "ms", "bytes",
                 "pages", "peak MiB", "gs device", "gs ms", "ratio");
-    std::printf("%-30s %-9s %10.1f\n", "file copy (floor)", "-", MeasureFileCopy(image, runs));
+    std::printf("%-34s %-9s %10.1f\n", "file copy (floor)", "-", MeasureFileCopy(image, runs));
 
     std::map<std::string, Figures> gsCache;
-    int failures = 0;
     for (const WholeJobCase& c : WholeJobCases()) {
         if (!only.empty() && std::find(only.begin(), only.end(), c.name) == only.end()) continue;
         Figures gs;
@@ -292,12 +309,12 @@ int main(int argc, char** argv) {
             Figures f;
             const char* rotation = rot != 0 ? "rotated" : "upright";
             if (!MeasureCase(self, c, image, rot != 0, runs, f)) {
-                std::printf("%-30s %-9s failed\n", c.label, rotation);
+                std::printf("%-34s %-9s failed\n", c.label, rotation);
                 ++failures;
                 continue;
             }
-            std::printf("%-30s %-9s %10.1f %12" PRIu64 " %6u %9.1f", c.label, rotation, f.ms, f.bytes, f.pages,
-                        f.peakKiB / 1024.0);
+            std::printf("%-34s %-9s %10.1f %12" PRIu64 " %6u %9.1f", c.label, rotation, f.ms, f.bytes,
+                        f.pages, f.peakKiB / 1024.0);
             if (haveGs) {
                 std::printf("  %-10s %10.1f %7.2f", c.gsDevice, gs.ms, gs.ms > 0 ? f.ms / gs.ms : 0.0);
             }
@@ -311,6 +328,63 @@ int main(int argc, char** argv) {
                         g.peakKiB / 1024.0);
         }
     }
-    if (generated) std::remove(image.c_str());
+    return failures;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    if (argc == 5 && std::strcmp(argv[1], "--run") == 0) return RunOne(argv[2], argv[3], argv[4][0] == '1');
+
+    std::vector<std::string> images;
+    std::vector<std::string> only;
+    int runs = 3;
+    bool withGs = true;
+    for (int i = 1; i < argc; ++i) {
+        const std::string a = argv[i];
+        if (a == "--list") {
+            for (const WholeJobCase& c : WholeJobCases()) std::printf("%-28s %s\n", c.name, c.label);
+            return 0;
+        } else if (a == "--image" && i + 1 < argc) {
+            images.push_back(argv[++i]);
+        } else if (a == "--runs" && i + 1 < argc) {
+            runs = std::max(1, std::atoi(argv[++i]));
+        } else if (a == "--case" && i + 1 < argc) {
+            only.push_back(argv[++i]);
+        } else if (a == "--no-gs") {
+            withGs = false;
+        } else {
+            std::fprintf(stderr,
+                         "usage: %s [--image file.jpg]... [--runs N] [--case NAME]... [--no-gs] | --list\n",
+                         argv[0]);
+            return 2;
+        }
+    }
+    const std::string self = SelfPath();
+    if (self.empty()) return 1;
+    std::vector<std::string> generated;
+    if (images.empty()) {
+        const std::string base = TempBase() + "/bench_whole_job_" + std::to_string(getpid());
+        const std::string photo = base + "_photo.jpg", text = base + "_text.jpg";
+        const std::string maker = self.substr(0, self.rfind('/') + 1) + "bench_image_reader";
+        double ms = 0;
+        uint64_t peak = 0;
+        if (!Spawn({maker, "--make", photo}, nullptr, ms, peak)) {
+            std::fprintf(stderr, "cannot make the photo with %s\n", maker.c_str());
+            return 1;
+        }
+        generated.push_back(photo);
+        if (!MakeTextPage(text)) {
+            std::fprintf(stderr, "cannot write %s\n", text.c_str());
+            std::remove(photo.c_str());
+            return 1;
+        }
+        generated.push_back(text);
+        images = generated;
+    }
+
+    int failures = 0;
+    for (const std::string& image : images) failures += PrintTable(self, image, only, runs, withGs);
+    for (const std::string& path : generated) std::remove(path.c_str());
     return failures == 0 ? 0 : 1;
 }
