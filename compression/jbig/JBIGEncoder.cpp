@@ -49,7 +49,14 @@ void put32(const tJBIG_EncStateRec* s, uint32_t v) {
 void loadLine(tJBIG_EncStateRec* s, const unsigned char* row) {
     const size_t bpl = bytesPerLine(s->xd);
     uint8_t* dst = s->curLine + 1;
-    for (size_t i = 0; i < bpl; ++i) dst[i] = static_cast<uint8_t>(~row[i]);
+    size_t i = 0;
+    for (; i + 8 <= bpl; i += 8) {
+        uint64_t word;
+        std::memcpy(&word, row + i, 8);
+        word = ~word;
+        std::memcpy(dst + i, &word, 8);
+    }
+    for (; i < bpl; ++i) dst[i] = static_cast<uint8_t>(~row[i]);
     const unsigned spare = static_cast<unsigned>(bpl * 8 - s->xd);
     dst[bpl - 1] &= static_cast<uint8_t>(0xFF << spare);
 }
@@ -58,36 +65,10 @@ void loadBackgroundLine(tJBIG_EncStateRec* s) {
     std::memset(s->curLine + 1, 0, bytesPerLine(s->xd));
 }
 
-// Number of pixels coded from byte i of a line.
-inline unsigned pixelsInByte(size_t i, size_t bpl, unsigned lastBits) {
-    return i + 1 < bpl ? 8 : lastBits;
-}
-
-void codePixelsTwoLine(QMRegisters& r, uint8_t* st, const uint8_t* ln, const uint8_t* up, size_t bpl,
-                       unsigned lastBits) {
-    for (size_t i = 0; i < bpl; ++i) {
-        const uint8_t* a = up + i;
-        const uint8_t* c = ln + i;
-        const uint32_t u = (uint32_t{a[-1]} << 16) | (uint32_t{a[0]} << 8) | a[1];
-        const uint32_t w = (uint32_t{c[-1]} << 8) | c[0];
-        const unsigned n = pixelsInByte(i, bpl, lastBits);
-        if (n == 8) {
-#pragma GCC unroll 8
-            for (unsigned k = 0; k < 8; ++k) {
-                const unsigned cx = (((u >> (13 - k)) & 0x3F) << 4) | ((w >> (8 - k)) & 0x0F);
-                r.encode(st, cx, (w >> (7 - k)) & 1);
-            }
-        } else {
-            for (unsigned k = 0; k < n; ++k) {
-                const unsigned cx = (((u >> (13 - k)) & 0x3F) << 4) | ((w >> (8 - k)) & 0x0F);
-                r.encode(st, cx, (w >> (7 - k)) & 1);
-            }
-        }
-    }
-}
-
-void codePixelsThreeLine(QMRegisters& r, uint8_t* st, const uint8_t* ln, const uint8_t* up,
-                         const uint8_t* up2, size_t bpl, unsigned lastBits) {
+void codePixelsThreeLine(tJBIG_AEState* coder, const uint8_t* ln, const uint8_t* up, const uint8_t* up2,
+                         size_t bpl, unsigned lastBits) {
+    QMRegisters r(*coder);
+    uint8_t* st = coder->st;
     for (size_t i = 0; i < bpl; ++i) {
         const uint8_t* a = up + i;
         const uint8_t* b = up2 + i;
@@ -95,13 +76,21 @@ void codePixelsThreeLine(QMRegisters& r, uint8_t* st, const uint8_t* ln, const u
         const uint32_t u1 = (uint32_t{a[-1]} << 16) | (uint32_t{a[0]} << 8) | a[1];
         const uint32_t u2 = (uint32_t{b[-1]} << 16) | (uint32_t{b[0]} << 8) | b[1];
         const uint32_t w = (uint32_t{c[-1]} << 8) | c[0];
-        const unsigned n = pixelsInByte(i, bpl, lastBits);
+        const unsigned n = i + 1 < bpl ? 8 : lastBits;
         for (unsigned k = 0; k < n; ++k) {
             const unsigned cx =
                 (((u2 >> (14 - k)) & 0x07) << 7) | (((u1 >> (13 - k)) & 0x1F) << 2) | ((w >> (8 - k)) & 0x03);
-            r.encode(st, cx, (w >> (7 - k)) & 1);
+            r.encodeBit7(st, cx, (w << k) & 0x80);
         }
     }
+    r.store();
+}
+
+void codePixelsTwoLine(tJBIG_AEState* coder, const uint8_t* ln, const uint8_t* up, size_t bpl,
+                       unsigned lastBits) {
+    QMRegisters r(*coder);
+    jbig_internal::codeTwoLineBytes(r, coder->st, ln, up, 0, bpl, bpl, lastBits);
+    r.store();
 }
 
 // Codes the current line (already loaded), ends the stripe when it is the
@@ -116,30 +105,28 @@ void codeLine(tJBIG_EncStateRec* s) {
     const uint8_t* ln = s->curLine + 1;
     const uint8_t* up = s->prevLine + 1;
 
-    QMRegisters r(*coder);
     bool codePixels = true;
     if (s->options & JBIG_OPT_TPBON) {
         // T.82 6.6.1: a line equal to the one above is typical and codes
         // no pixels; SLNTP tells whether typicality changed.
         const int lntp = std::memcmp(ln, up, bpl) != 0 ? 1 : 0;
-        r.encode(coder->st, twoLine ? kSlntpContextTwoLine : kSlntpContextThreeLine, lntp == s->prevLntp);
+        AE_Main(twoLine ? kSlntpContextTwoLine : kSlntpContextThreeLine, lntp == s->prevLntp, coder);
         s->prevLntp = lntp;
         codePixels = lntp != 0;
     }
     if (codePixels) {
-        if (twoLine)
-            codePixelsTwoLine(r, coder->st, ln, up, bpl, lastBits);
+        if (!twoLine)
+            codePixelsThreeLine(coder, ln, up, s->prev2Line + 1, bpl, lastBits);
+        else if (jbig_internal::kVectorTwoLine && !(s->options & JBIG_OPT_PLAIN_LOOP))
+            jbig_internal::codeTwoLineVector(coder, ln, up, bpl, lastBits);
         else
-            codePixelsThreeLine(r, coder->st, ln, up, s->prev2Line + 1, bpl, lastBits);
+            codePixelsTwoLine(coder, ln, up, bpl, lastBits);
     }
 
     ++s->linesCoded;
     if (s->linesCoded % s->l0 == 0 || s->linesCoded == s->yd) {
-        r.flush();
-        r.store(*coder);
+        AE_Flush(coder);
         WriteBID(s, 0);
-    } else {
-        r.store(*coder);
     }
 
     uint8_t* oldest = s->prev2Line;

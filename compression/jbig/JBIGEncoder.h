@@ -18,11 +18,14 @@
 #include <cstddef>
 #include <cstdint>
 
-// Options byte of the BIH (T.82 6.2.6), plus the encoder-only bit 0x100.
+// Options byte of the BIH (T.82 6.2.6), plus the encoder-only bits 0x100
+// and 0x200.
 enum : uint32_t {
-    JBIG_OPT_LRLTWO = 0x40,    // two-line template instead of three-line
-    JBIG_OPT_TPBON = 0x08,     // typical prediction of the lowest layer
-    JBIG_OPT_DELAY_AT = 0x100  // announce AT changes after the stripe (ATMOVE)
+    JBIG_OPT_LRLTWO = 0x40,      // two-line template instead of three-line
+    JBIG_OPT_TPBON = 0x08,       // typical prediction of the lowest layer
+    JBIG_OPT_DELAY_AT = 0x100,   // announce AT changes after the stripe (ATMOVE)
+    JBIG_OPT_PLAIN_LOOP = 0x200  // code with the portable pixel loop even where a
+                                 // vectorised one is built (same bytes; for tests)
 };
 
 // Options the compressor framework passes: streaming / buffered images, and

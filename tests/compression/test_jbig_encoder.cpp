@@ -73,6 +73,42 @@ TEST(JbigEncoder, EveryImageDecodesToItsInputAndMatchesJbigkit) {
     }
 }
 
+TEST(JbigEncoder, VectorisedLoopGivesThePlainLoopsBytes) {
+    // Widths around the 64-pixel groups of the vectorised loop and its
+    // partial last byte, in every kind of content; the plain loop is the
+    // reference, jbigkit the witness that both are right.
+    struct Content {
+        const char* name;
+        Image (*make)(uint32_t w, uint32_t h, uint32_t seed);
+    };
+    const Content contents[] = {
+        {"blank", [](uint32_t w, uint32_t h, uint32_t) { return blankImage(w, h); }},
+        {"black", [](uint32_t w, uint32_t h, uint32_t) { return blackImage(w, h); }},
+        {"halftone", halftoneImage},
+        {"text", textImage},
+        {"noise50", [](uint32_t w, uint32_t h, uint32_t seed) { return noiseImage(w, h, 50, seed); }},
+        {"noise3", [](uint32_t w, uint32_t h, uint32_t seed) { return noiseImage(w, h, 3, seed); }},
+    };
+    const uint32_t widths[] = {1, 7, 8, 9, 63, 64, 65, 71, 72, 127, 128, 129, 200, 511, 512, 520, 4864, 4961};
+    uint32_t seed = 1;
+    for (const Content& content : contents) {
+        for (uint32_t width : widths) {
+            const Image img = content.make(width, width > 1000 ? 24 : 37, seed++);
+            for (uint32_t options : {kJBIGOptionsDefault, kJBIGOptionsNoTP}) {
+                SCOPED_TRACE(std::string(content.name) + " width " + std::to_string(width) + " options " +
+                             std::to_string(options));
+                const Bytes plain = encodeWithOurs(img, img.height, options | JBIG_OPT_PLAIN_LOOP);
+                EXPECT_TRUE(encodeWithOurs(img, img.height, options) == plain);
+                // Fed in bands of 5 rows, in 3 stripes.
+                EXPECT_TRUE(encodeWithOurs(img, 13, options, 5) ==
+                            encodeWithOurs(img, 13, options | JBIG_OPT_PLAIN_LOOP, 5));
+                Bytes black = toBlack(img);
+                EXPECT_TRUE(plain == encodeWithJbigkit(img.width, img.height, black, img.height, options));
+            }
+        }
+    }
+}
+
 TEST(JbigEncoder, ChunkedFeedingGivesTheSameBytes) {
     const Image images[] = {textImage(1000, 300, 8), halftoneImage(777, 129, 3)};
     for (const Image& img : images) {
