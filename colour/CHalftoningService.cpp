@@ -3,10 +3,14 @@
 #include "colour/CHalftoningService.h"
 
 #include <cstring>
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 #include "colour/VCMSAllocation.h"
 #include "colour/VCMSFormat.h"
 #include "colour/VCMSTableLookup.h"
+#include "colour/VCMSTestHooks.h"
 
 namespace {
 
@@ -73,9 +77,11 @@ inline bool AllWhite(const unsigned char* p) {
 // The screening core. kInks 1: Gray8 pixels into the K plane; kInks 4:
 // CMYK32 pixels, component j into plane (j + 1) mod 4 (C 1, M 2, Y 3, K 0)
 // against that plane's table. kScale 1 (H1V1) or 2 (H2V2: every source
-// pixel covers 2 x 2 dots, each against its own threshold).
+// pixel covers 2 x 2 dots, each against its own threshold). Output bytes
+// before `fromByte` in every row are left to the caller.
 template <int kInks, int kScale>
-int Screen(const TVCMSImageDataInfo* src, TVCMSImageDataInfo* dst, int row, const TCMYKDitherTables& t) {
+int Screen(const TVCMSImageDataInfo* src, TVCMSImageDataInfo* dst, int row, const TCMYKDitherTables& t,
+           int fromByte = 0) {
     constexpr int kDotsPerPixel = kScale;
     constexpr int kPixelsPerByte = 8 / kDotsPerPixel;
     const int64_t dots = int64_t{kScale} * src->nWidth;
@@ -119,7 +125,7 @@ int Screen(const TVCMSImageDataInfo* src, TVCMSImageDataInfo* dst, int row, cons
             }
         };
 
-        for (int i = 0; i < fullBytes; ++i) {
+        for (int i = fromByte; i < fullBytes; ++i) {
             const unsigned char* px = s + int64_t{i} * kPixelsPerByte * kInks;
             if (AllWhite<kPixelsPerByte * kInks>(px)) continue;
             any = true;
@@ -138,6 +144,100 @@ int Screen(const TVCMSImageDataInfo* src, TVCMSImageDataInfo* dst, int row, cons
     }
     return any ? VCMS_BAND_CONVERTED : VCMS_BAND_BLANK;
 }
+
+#if defined(__SSE2__)
+
+// The bits of a byte in the opposite order.
+struct TBitReversal {
+    unsigned char value[256];
+    TBitReversal() {
+        for (int b = 0; b < 256; ++b) {
+            int r = 0;
+            for (int bit = 0; bit < 8; ++bit) r |= ((b >> bit) & 1) << (7 - bit);
+            value[b] = static_cast<unsigned char>(r);
+        }
+    }
+};
+
+inline __m128i LoadThresholds(const unsigned char* first, const unsigned char* second) {
+    return _mm_unpacklo_epi64(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(first)),
+                              _mm_loadl_epi64(reinterpret_cast<const __m128i*>(second)));
+}
+
+// Screen<4, 2> with SSE2 for the whole output bytes of each row: the four
+// pixels of a byte are transposed into one vector of C and M dots and one
+// of Y and K dots (each pixel twice), and all sixteen dots of a vector are
+// compared at once: a dot prints where the threshold minus the value, with
+// unsigned saturation, is not zero. The mask's bits come out leftmost dot
+// lowest, so they are reversed into the byte. The tail of a row goes through
+// the plain core's rule.
+int ScreenCMYKH2V2Vector(const TVCMSImageDataInfo* src, TVCMSImageDataInfo* dst, int row,
+                         const TCMYKDitherTables& t) {
+    static const TBitReversal reversed;
+    const int64_t dots = int64_t{2} * src->nWidth;
+    const int fullBytes = static_cast<int>(dots >> 3);
+    const bool tailDots = (dots & 7) != 0;
+    const int64_t planeSize = int64_t{dst->nHeight} * dst->nWidthBytes;
+    const uint32_t* offK = t.pIndex[CHalftoningService::INK_K]->pOffsets;
+    const uint32_t* offC = t.pIndex[CHalftoningService::INK_C]->pOffsets;
+    const uint32_t* offM = t.pIndex[CHalftoningService::INK_M]->pOffsets;
+    const uint32_t* offY = t.pIndex[CHalftoningService::INK_Y]->pOffsets;
+    const __m128i white = _mm_set1_epi8(static_cast<char>(0xFF));
+    const __m128i zero = _mm_setzero_si128();
+    bool any = false;
+
+    for (int y = 0; y < src->nHeight; ++y) {
+        const unsigned char* s = src->pData + int64_t{y} * src->nWidthBytes;
+        const unsigned char* trow[2][4];
+        unsigned char* drow[2][4];
+        for (int sy = 0; sy < 2; ++sy) {
+            const int64_t outY = 2 * (int64_t{row} + y) + sy;
+            for (int p = 0; p < 4; ++p) {
+                const TVCMSDitherTable* table = t.pTable[p];
+                trow[sy][p] = table->pData + int64_t{Modulo(outY, table->nHeight)} * table->nStride;
+                drow[sy][p] = dst->pData + p * planeSize + (2 * int64_t{y} + sy) * dst->nWidthBytes;
+            }
+        }
+        for (int i = 0; i < fullBytes; ++i) {
+            const __m128i px = _mm_loadu_si128(reinterpret_cast<const __m128i*>(s + int64_t{i} * 16));
+            if (_mm_movemask_epi8(_mm_cmpeq_epi8(px, white)) == 0xFFFF) continue;
+            any = true;
+            // C0 M0 Y0 K0 C1 ... K3 into C0 C1 C2 C3 M0 ... K3, then each
+            // value doubled for the two dots it covers.
+            const __m128i pairs = _mm_unpacklo_epi8(px, _mm_srli_si128(px, 8));
+            const __m128i inks = _mm_unpacklo_epi8(pairs, _mm_srli_si128(pairs, 8));
+            const __m128i cm = _mm_unpacklo_epi8(inks, inks);
+            const __m128i yk = _mm_unpackhi_epi8(inks, inks);
+            const uint32_t oK = offK[i], oC = offC[i], oM = offM[i], oY = offY[i];
+            for (int sy = 0; sy < 2; ++sy) {
+                const unsigned char* const* th = trow[sy];
+                const __m128i thCM =
+                    LoadThresholds(th[CHalftoningService::INK_C] + oC, th[CHalftoningService::INK_M] + oM);
+                const __m128i thYK =
+                    LoadThresholds(th[CHalftoningService::INK_Y] + oY, th[CHalftoningService::INK_K] + oK);
+                // Bit q set: dot q does not print.
+                const int blankCM = _mm_movemask_epi8(_mm_cmpeq_epi8(_mm_subs_epu8(thCM, cm), zero));
+                const int blankYK = _mm_movemask_epi8(_mm_cmpeq_epi8(_mm_subs_epu8(thYK, yk), zero));
+                unsigned char* const* d = drow[sy];
+                unsigned char& k = d[CHalftoningService::INK_K][i];
+                unsigned char& c = d[CHalftoningService::INK_C][i];
+                unsigned char& m = d[CHalftoningService::INK_M][i];
+                unsigned char& yb = d[CHalftoningService::INK_Y][i];
+                c &= reversed.value[blankCM & 0xFF];
+                m &= reversed.value[blankCM >> 8];
+                yb &= reversed.value[blankYK & 0xFF];
+                k &= reversed.value[blankYK >> 8];
+                // Where K, C and M all print, Y prints nothing.
+                yb |= static_cast<unsigned char>(~(k | c | m));
+            }
+        }
+    }
+    // The partial last byte of every row.
+    if (tailDots > 0 && Screen<4, 2>(src, dst, row, t, fullBytes) == VCMS_BAND_CONVERTED) any = true;
+    return any ? VCMS_BAND_CONVERTED : VCMS_BAND_BLANK;
+}
+
+#endif
 
 }  // namespace
 
@@ -432,6 +532,9 @@ int CHalftoningService::DoCMYKHalftone32H1V1(const TVCMSImageDataInfo* s, TVCMSI
 
 int CHalftoningService::DoCMYKHalftone32H2V2(const TVCMSImageDataInfo* s, TVCMSImageDataInfo* d, int row,
                                              const TCMYKDitherTables& t) {
+#if defined(__SSE2__)
+    if (!vcms_internal::PlainLoops()) return ScreenCMYKH2V2Vector(s, d, row, t);
+#endif
     return Screen<4, 2>(s, d, row, t);
 }
 

@@ -7,7 +7,7 @@ namespace vcms_internal {
 
 namespace {
 int g_nAllocationsLeft = -1;  // negative: never fail
-}
+}  // namespace
 
 void FailAllocationsAfter(int successes) {
     g_nAllocationsLeft = successes;

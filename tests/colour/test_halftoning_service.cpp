@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "colour/CHalftoningService.h"
+#include "colour/VCMSTestHooks.h"
 #include "cts_builder.h"
 #include "vcms_fixtures.h"
 
@@ -185,6 +186,73 @@ TEST(Halftoning, FourInkScreeningMatchesTheDotByDotRuleWithTheYellowRule) {
     Band dst(VCMS_FMT_KCMY1X4, 1, 1, 1, 4);
     ASSERT_EQ(Screen(s, src, dst, 0), VCMS_BAND_CONVERTED);
     EXPECT_EQ(dst.Bytes(), (std::vector<uint8_t>{0x7F, 0x7F, 0x7F, 0xFF}));
+}
+
+// CMYK32 pixels of one kind of content: each byte from `value` at (x, y, ink).
+template <typename F>
+Band ContentBand(int width, int height, F value) {
+    Band b(VCMS_FMT_CMYK32, width, height, 4 * width + 4, 1, 0x33);
+    for (int y = 0; y < height; ++y)
+        for (int x = 0; x < width; ++x)
+            for (int k = 0; k < 4; ++k) b.Row(y)[4 * x + k] = static_cast<uint8_t>(value(x, y, k));
+    return b;
+}
+
+// The vectorised four-ink core against the plain one: many widths (whole
+// output bytes, a partial last byte, both), contents, row phases, the
+// built-in and odd-sized matrices, and destinations prefilled white and not.
+TEST(Halftoning, VectorisedFourInkCoreGivesThePlainCoresBytes) {
+    const std::vector<Matrix> odd = {Pseudorandom(13, 5, 1), Pseudorandom(8, 3, 2), Pseudorandom(20, 7, 3),
+                                     Pseudorandom(101, 4, 4)};
+    const uint8_t channel[4] = {4, 1, 2, 3};
+    CtsBuilder b;
+    for (int p = 0; p < 4; ++p) b.Add(2, ChannelSignature(channel[p]), OldDither(odd[p]));
+    TempFile f(b.Build());
+    Stage oddTables(VCMS_FMT_KCMY1X4, f.CPath());
+    Stage builtIn(VCMS_FMT_KCMY1X4);
+    ASSERT_EQ(oddTables.result, 1);
+    ASSERT_EQ(builtIn.result, 1);
+
+    uint32_t seed = 99;
+    struct Content {
+        const char* name;
+        Band (*make)(int width, int height, uint32_t& seed);
+    };
+    const Content contents[] = {
+        {"white",
+         [](int w, int h, uint32_t&) { return ContentBand(w, h, [](int, int, int) { return 255; }); }},
+        {"black", [](int w, int h, uint32_t&) { return ContentBand(w, h, [](int, int, int) { return 0; }); }},
+        {"photo",
+         [](int w, int h, uint32_t&) {
+             return ContentBand(w, h,
+                                [](int x, int y, int k) { return (x * (k + 3) + y * 5 + k * 60) % 256; });
+         }},
+        {"text",  // white with dark strokes: the white skip on and off
+         [](int w, int h, uint32_t&) {
+             return ContentBand(
+                 w, h, [](int x, int y, int k) { return (x % 11 < 2 || y % 7 == 3) ? k * 20 : 255; });
+         }},
+        {"random", [](int w, int h, uint32_t& s) { return SourceBand(VCMS_FMT_CMYK32, w, h, int(s++)); }},
+    };
+    for (Stage* stage : {&oddTables, &builtIn})
+        for (const Content& content : contents)
+            for (int width : {1, 3, 4, 5, 8, 13, 16, 37, 64, 100, 333, 2432})
+                for (int row : {0, 7})
+                    for (uint8_t fill : {uint8_t{0xFF}, uint8_t{0x5A}}) {
+                        SCOPED_TRACE(std::string(content.name) + " width " + std::to_string(width) + " row " +
+                                     std::to_string(row) + " fill " + std::to_string(fill) +
+                                     (stage == &builtIn ? " built-in" : " odd tables"));
+                        Band src = content.make(width, 6, seed);
+                        const int rowBytes = (2 * width + 7) / 8 + 1;
+                        Band vector(VCMS_FMT_KCMY1X4, 2 * width, 12, rowBytes, 4, fill);
+                        Band plain(VCMS_FMT_KCMY1X4, 2 * width, 12, rowBytes, 4, fill);
+                        const int fast = Screen(*stage, src, vector, row);
+                        vcms_internal::UsePlainLoops(true);
+                        const int reference = Screen(*stage, src, plain, row);
+                        vcms_internal::UsePlainLoops(false);
+                        EXPECT_EQ(fast, reference);
+                        EXPECT_TRUE(vector.Bytes() == plain.Bytes());
+                    }
 }
 
 // On one whole tile of the built-in matrix a flat level v prints exactly as
