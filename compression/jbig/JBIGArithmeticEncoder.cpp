@@ -60,10 +60,12 @@ constexpr QMStateTables buildStateTables() {
 
 const QMStateTables kQMTables = buildStateTables();
 
+namespace {
+
 // A byte of PSCD. 0xFF is followed by a stuffed 0x00 (T.82 6.2.5) so it
 // can never be read as a marker. Zero bytes are only counted until a
 // non-zero byte follows, so that the flush can leave out trailing zeros.
-void emitByte(tJBIG_AEState* out, uint32_t byte) {
+inline void emitByte(tJBIG_AEState* out, uint32_t byte) {
     if (byte == 0) {
         ++out->zeros;
         return;
@@ -73,25 +75,31 @@ void emitByte(tJBIG_AEState* out, uint32_t byte) {
     if (byte == 0xFF) out->sink(0x00, out->user);
 }
 
+// Writes the held byte and the stacked 0xFF bytes, with the carry (1) or
+// without it (0): a carry makes the held byte one more and every 0xFF 0x00.
+inline void releaseHeldBytes(tJBIG_AEState* out, uint32_t carry) {
+    if (out->buffer >= 0) emitByte(out, static_cast<uint32_t>(out->buffer) + carry);
+    for (; out->sc > 0; --out->sc) emitByte(out, carry ? 0x00 : 0xFF);
+}
+
+}  // namespace
+
 uint32_t byteOut(tJBIG_AEState* out, uint32_t c) {
     const uint32_t temp = c >> 19;
-    if (temp > 0xFF) {
-        if (out->buffer >= 0) emitByte(out, static_cast<uint32_t>(out->buffer) + 1);
-        for (; out->sc > 0; --out->sc) emitByte(out, 0x00);
-        out->buffer = static_cast<int32_t>(temp & 0xFF);
-    } else if (temp == 0xFF) {
+    if (temp == 0xFF) {
         ++out->sc;
     } else {
-        if (out->buffer >= 0) emitByte(out, static_cast<uint32_t>(out->buffer));
-        for (; out->sc > 0; --out->sc) emitByte(out, 0xFF);
-        out->buffer = static_cast<int32_t>(temp);
+        releaseHeldBytes(out, temp >> 8);
+        out->buffer = static_cast<int32_t>(temp & 0xFF);
     }
     return c & 0x7FFFF;
 }
 
 }  // namespace jbig_internal
 
+using jbig_internal::emitByte;
 using jbig_internal::QMRegisters;
+using jbig_internal::releaseHeldBytes;
 
 void AE_Initialize(tJBIG_AEState* coder, int keepContexts) {
     if (coder == nullptr) return;
@@ -118,18 +126,11 @@ void AE_Main_NonInline(unsigned context, int pixel, tJBIG_AEState* coder) {
 // still deferred at the end are dropped: the decoder reads zeros past the
 // end of PSCD, so trailing zeros carry nothing.
 void AE_Flush(tJBIG_AEState* coder) {
-    using jbig_internal::emitByte;
     uint32_t c = coder->c;
     const uint32_t temp = (coder->a - 1 + c) & 0xFFFF0000u;
     c = (temp < c) ? temp + 0x8000 : temp;
     c <<= coder->ct;
-    if (c > 0x7FFFFFF) {
-        if (coder->buffer >= 0) emitByte(coder, static_cast<uint32_t>(coder->buffer) + 1);
-        for (; coder->sc > 0; --coder->sc) emitByte(coder, 0x00);
-    } else {
-        if (coder->buffer >= 0) emitByte(coder, static_cast<uint32_t>(coder->buffer));
-        for (; coder->sc > 0; --coder->sc) emitByte(coder, 0xFF);
-    }
+    releaseHeldBytes(coder, c > 0x7FFFFFF ? 1 : 0);
     emitByte(coder, (c >> 19) & 0xFF);
     emitByte(coder, (c >> 11) & 0xFF);
     coder->c = c;

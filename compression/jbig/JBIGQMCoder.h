@@ -50,9 +50,6 @@ extern const QMStateTables kQMTables;
 // become 0x00. Returns C with the byte removed.
 uint32_t byteOut(tJBIG_AEState* out, uint32_t c);
 
-// Writes a byte of PSCD (see JBIGArithmeticEncoder.cpp).
-void emitByte(tJBIG_AEState* out, uint32_t byte);
-
 // The registers C, A and CT of a tJBIG_AEState held in locals while a line
 // is coded; BUFFER, SC and the sink stay in the state, which only the rare
 // byte output touches. Its address must never be taken (no out-of-line
