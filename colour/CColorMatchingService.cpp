@@ -184,9 +184,30 @@ const TCellWeights* CellWeights() {
     return all.w;
 }
 
+// The table parts of a colour, one channel at a time: the fraction bits in
+// the low 12 bits (R in 8 to 11, G in 4 to 7, B in 0 to 3), the offset of
+// the cell's first node in the lane table from bit 12 up. The three
+// channels' parts add up without carries into each other's fields.
+struct TChannelParts {
+    uint32_t r[256], g[256], b[256];
+};
+
+constexpr TChannelParts BuildChannelParts() {
+    TChannelParts p{};
+    for (uint32_t v = 0; v < 256; ++v) {
+        p.r[v] = (v & 15) << 8 | (v >> 4) * kLaneNodeR << 12;
+        p.g[v] = (v & 15) << 4 | (v >> 4) * kLaneNodeG << 12;
+        p.b[v] = (v & 15) | (v >> 4) * kLaneNodeB << 12;
+    }
+    return p;
+}
+
+constexpr TChannelParts kChannelParts = BuildChannelParts();
+
 inline uint32_t InterpolateBiased(const int16_t* table, const TCellWeights* weights, int r, int g, int b) {
-    const TCellWeights& cw = weights[(r & 15) << 8 | (g & 15) << 4 | (b & 15)];
-    const int16_t* n0 = table + (r >> 4) * kLaneNodeR + (g >> 4) * kLaneNodeG + (b >> 4) * kLaneNodeB;
+    const uint32_t parts = kChannelParts.r[r] + kChannelParts.g[g] + kChannelParts.b[b];
+    const TCellWeights& cw = weights[parts & 0xFFF];
+    const int16_t* n0 = table + (parts >> 12);
     const int16_t* n1 = n0 + cw.offset1;
     const int16_t* n2 = n0 + cw.offset2;
     const int16_t* n3 = n0 + kLaneNodeR + kLaneNodeG + kLaneNodeB;
@@ -220,11 +241,29 @@ inline void StoreCMYK(unsigned char* d, uint32_t v) {
 #endif
 }
 
+// The four ink curves as one look-up per ink whose entries stand in their
+// ink's byte of a CMYK32 word (C lowest).
+struct TPlacedCurves {
+    uint32_t c[256], m[256], y[256], k[256];
+    explicit TPlacedCurves(const TCMYK1DLUTs& t1) {
+        for (int v = 0; v < 256; ++v) {
+            c[v] = t1.pC[v];
+            m[v] = uint32_t{t1.pM[v]} << 8;
+            y[v] = uint32_t{t1.pY[v]} << 16;
+            k[v] = uint32_t{t1.pK[v]} << 24;
+        }
+    }
+    uint32_t Apply(uint32_t cmyk) const {
+        return c[cmyk & 0xFF] | m[(cmyk >> 8) & 0xFF] | y[(cmyk >> 16) & 0xFF] | k[cmyk >> 24];
+    }
+};
+
 template <typename L, bool kIdentityCurves>
 int ConvertToCMYK(const TVCMSImageDataInfo* src, TVCMSImageDataInfo* dst, const int16_t* table,
                   const TCMYK1DLUTs& t1) {
     bool any = false;
     const TCellWeights* weights = CellWeights();
+    const TPlacedCurves curves(t1);
     uint32_t lastKey = 0xFFFFFFu;  // the remembered colour starts as white
     uint32_t last = 0xFFFFFFFFu;
     for (int y = 0; y < src->nHeight; ++y) {
@@ -237,12 +276,7 @@ int ConvertToCMYK(const TVCMSImageDataInfo* src, TVCMSImageDataInfo* dst, const 
             any = true;
             if (key != lastKey) {
                 const uint32_t cmyk = InterpolateBiased(table, weights, r, g, b);
-                if (kIdentityCurves) {
-                    last = cmyk;
-                } else {
-                    last = uint32_t{t1.pC[cmyk & 0xFF]} | uint32_t{t1.pM[(cmyk >> 8) & 0xFF]} << 8 |
-                           uint32_t{t1.pY[(cmyk >> 16) & 0xFF]} << 16 | uint32_t{t1.pK[cmyk >> 24]} << 24;
-                }
+                last = kIdentityCurves ? cmyk : curves.Apply(cmyk);
                 lastKey = key;
             }
             StoreCMYK(d, last);

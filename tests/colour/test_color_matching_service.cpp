@@ -312,6 +312,49 @@ TEST(ColorMatching, EveryTetrahedronFollowsTheRuleOnARoughTable) {
     }
 }
 
+// A band of varied colours (repeats, whites, every cell) through a rough
+// table and four different ink curves: each output byte is its ink's curve
+// at the value of the rule.
+TEST(ColorMatching, InkCurvesApplyToEveryPixelOfABand) {
+    auto rough = [](int r, int g, int b) -> std::array<int32_t, 4> {
+        uint32_t h = static_cast<uint32_t>((r * 17 + g) * 17 + b) * 2246822519u;
+        std::array<int32_t, 4> v;
+        for (int32_t& x : v) h = h * 1103515245u + 12345u, x = static_cast<int32_t>(h >> 16);
+        return v;
+    };
+    const std::vector<uint16_t> nodes = Nodes(rough);
+    std::vector<uint8_t> curves[4];
+    CtsBuilder b;
+    b.Add(0, {}, HostTable(nodes));
+    for (int ink = 0; ink < 4; ++ink) {
+        for (int v = 0; v < 256; ++v)
+            curves[ink].push_back(static_cast<uint8_t>((v * (2 * ink + 3) + 41 * ink) % 256));
+        b.Add(1, ChannelSignature(static_cast<uint8_t>(ink + 1)), OldCurve(curves[ink]));
+    }
+    TempFile f(b.Build());
+    Stage s(VCMS_FMT_RGB24, VCMS_FMT_CMYK32, f.CPath());
+    ASSERT_EQ(s.result, 1);
+
+    std::vector<uint8_t> pixels;
+    uint32_t h = 5;
+    for (int i = 0; i < 3000; ++i) {
+        h = h * 1103515245u + 12345u;
+        const bool repeat = i > 0 && (h >> 28) == 0, white = (h >> 28) == 1;
+        for (int k = 0; k < 3; ++k)
+            pixels.push_back(white    ? 255
+                             : repeat ? pixels[pixels.size() - 3]
+                                      : static_cast<uint8_t>(h >> (8 * k)));
+    }
+    const std::vector<uint8_t> out = s.Convert(VCMS_FMT_RGB24, pixels, 3);
+    for (size_t i = 0; i < pixels.size() / 3; ++i) {
+        const int r = pixels[3 * i], g = pixels[3 * i + 1], bl = pixels[3 * i + 2];
+        for (int k = 0; k < 4; ++k) {
+            const int expected = (r & g & bl) == 255 ? 255 : curves[k][ByTheRule(nodes, k, r, g, bl)];
+            ASSERT_EQ(out[4 * i + k], expected) << r << "," << g << "," << bl << " ink " << k;
+        }
+    }
+}
+
 TEST(ColorMatching, EverySourceLayoutConvertsLikeRGB24) {
     const uint8_t R = 200, G = 90, B = 30;
     struct Layout {
