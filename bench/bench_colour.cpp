@@ -11,11 +11,13 @@
 #include <cmath>
 #include <cstdint>
 #include <cstring>
+#include <string>
 #include <vector>
 
 #include "colour/CColorMatchingService.h"
 #include "colour/CHalftoningService.h"
 #include "colour/CVCMSInterface.h"
+#include "colour/VCMSTestHooks.h"
 
 namespace {
 
@@ -105,9 +107,11 @@ void BM_ColourMatching(benchmark::State& state) {
 }
 BENCHMARK(BM_ColourMatching)->Unit(benchmark::kMillisecond);
 
-// Halftoning into KCMY1x4 with the built-in matrix; range(0) is the scale.
+// Halftoning into KCMY1x4 with the built-in matrix; range(0) is the scale,
+// range(1) 1 for the plain cores instead of the vectorised ones.
 void BM_Halftoning(benchmark::State& state) {
     const int scale = static_cast<int>(state.range(0));
+    vcms_internal::UsePlainLoops(state.range(1) != 0);
     const int srcWidth = kWidth / scale, srcLines = kLines / scale;
     std::vector<uint8_t> cmyk = CMYKBand(srcWidth, srcLines);
     const int rowBytes = (kWidth + 7) / 8;
@@ -125,10 +129,16 @@ void BM_Halftoning(benchmark::State& state) {
         benchmark::ClobberMemory();
         row = (row + srcLines) % 7016;
     }
+    vcms_internal::UsePlainLoops(false);
     ReportMegapixels(state, int64_t{kWidth} * kLines);
-    state.SetLabel(scale == 1 ? "H1V1" : "H2V2");
+    state.SetLabel(std::string(scale == 1 ? "H1V1" : "H2V2") + (state.range(1) != 0 ? " plain" : ""));
 }
-BENCHMARK(BM_Halftoning)->Arg(1)->Arg(2)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Halftoning)
+    ->ArgNames({"scale", "plain"})
+    ->Args({1, 0})
+    ->Args({2, 0})
+    ->Args({2, 1})
+    ->Unit(benchmark::kMillisecond);
 
 // Both stages through the composer's colour interface, as a 600-dpi page
 // runs them: a 2480 x 64 BGR24 band doubled into 4960 x 128 KCMY1x4, with

@@ -1,7 +1,7 @@
-// JBIG band encoding: our T.82 encoder against jbigkit's jbg_enc_* on the
-// same 600-dpi bands (4960 x 128 pixels, 1 bit: halftoned photos and text),
-// one image per band as the VPL 3 filter makes them, with the composers'
-// options (0x148 and 0x140).
+// JBIG band encoding: our T.82 encoder (its vectorised and its plain pixel
+// loop) against jbigkit's jbg_enc_* on the same 600-dpi bands (4960 x 128
+// pixels, 1 bit: halftoned photos and text), one image per band as the VPL 3
+// filter makes them, with the composers' options (0x148 and 0x140).
 // Throughput is in input bytes per second; the counters "out_bytes" give the
 // coded size of one band, so both encoders' output can be compared.
 #include <benchmark/benchmark.h>
@@ -67,7 +67,7 @@ void toSink(unsigned char byte, void* user) {
 
 void BM_Ours(benchmark::State& state) {
     const Image& img = band(static_cast<int>(state.range(0)));
-    const uint32_t options = static_cast<uint32_t>(state.range(1));
+    const uint32_t options = static_cast<uint32_t>(state.range(1)) | static_cast<uint32_t>(state.range(2));
     std::vector<unsigned char> out(img.rows.size() * 2 + 1024);
     Sink sink{out.data(), 0, out.size()};
     for (auto _ : state) {
@@ -98,14 +98,22 @@ void BM_Jbigkit(benchmark::State& state) {
 }
 
 // Arguments: band kind (0 ordered-dither photo, 1 text, 2 error-diffused
-// photo), options.
+// photo), options, and for ours the loop (0 vectorised where built, 0x200
+// plain).
 void bandArgs(benchmark::internal::Benchmark* b) {
     b->ArgNames({"band", "options"});
     for (int kind : {0, 1, 2})
         for (int options : {0x148, 0x140}) b->Args({kind, options});
 }
 
-BENCHMARK(BM_Ours)->Apply(bandArgs);
+void oursArgs(benchmark::internal::Benchmark* b) {
+    b->ArgNames({"band", "options", "plain"});
+    for (int kind : {0, 1, 2})
+        for (int options : {0x148, 0x140})
+            for (int loop : {0, static_cast<int>(JBIG_OPT_PLAIN_LOOP)}) b->Args({kind, options, loop});
+}
+
+BENCHMARK(BM_Ours)->Apply(oursArgs);
 BENCHMARK(BM_Jbigkit)->Apply(bandArgs);
 
 }  // namespace
