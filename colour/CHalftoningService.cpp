@@ -218,17 +218,18 @@ int ScreenCMYKH2V2Vector(const TVCMSImageDataInfo* src, TVCMSImageDataInfo* dst,
                 // Bit q set: dot q does not print.
                 const int blankCM = _mm_movemask_epi8(_mm_cmpeq_epi8(_mm_subs_epu8(thCM, cm), zero));
                 const int blankYK = _mm_movemask_epi8(_mm_cmpeq_epi8(_mm_subs_epu8(thYK, yk), zero));
+                // The four planes are distinct rows, so their bytes are
+                // worked on in registers and stored once.
                 unsigned char* const* d = drow[sy];
-                unsigned char& k = d[CHalftoningService::INK_K][i];
-                unsigned char& c = d[CHalftoningService::INK_C][i];
-                unsigned char& m = d[CHalftoningService::INK_M][i];
-                unsigned char& yb = d[CHalftoningService::INK_Y][i];
-                c &= reversed.value[blankCM & 0xFF];
-                m &= reversed.value[blankCM >> 8];
-                yb &= reversed.value[blankYK & 0xFF];
-                k &= reversed.value[blankYK >> 8];
+                const unsigned k = d[CHalftoningService::INK_K][i] & reversed.value[blankYK >> 8];
+                const unsigned c = d[CHalftoningService::INK_C][i] & reversed.value[blankCM & 0xFF];
+                const unsigned m = d[CHalftoningService::INK_M][i] & reversed.value[blankCM >> 8];
+                const unsigned yb = d[CHalftoningService::INK_Y][i] & reversed.value[blankYK & 0xFF];
+                d[CHalftoningService::INK_K][i] = static_cast<unsigned char>(k);
+                d[CHalftoningService::INK_C][i] = static_cast<unsigned char>(c);
+                d[CHalftoningService::INK_M][i] = static_cast<unsigned char>(m);
                 // Where K, C and M all print, Y prints nothing.
-                yb |= static_cast<unsigned char>(~(k | c | m));
+                d[CHalftoningService::INK_Y][i] = static_cast<unsigned char>(yb | ~(k | c | m));
             }
         }
     }
