@@ -8,9 +8,9 @@ namespace vcms_internal {
 // every one after them; a negative value turns the failures off again.
 void FailAllocationsAfter(int successes);
 
-// Makes the screening and colour-matching cores take their portable loops
-// instead of the vectorised ones (which give the same bytes) while `plain`
-// is true, so that tests can compare the two.
+// Makes the screening cores take their portable loops instead of the
+// vectorised ones (which give the same bytes) while `plain` is true, so
+// that tests and benchmarks can compare the two.
 void UsePlainLoops(bool plain);
 bool PlainLoops();
 
