@@ -274,14 +274,16 @@ int ByTheRule(const std::vector<uint16_t>& nodes, int k, int R, int G, int B) {
     return u > 254 ? 255 : (u < 0 ? 0 : u);
 }
 
+// Node values without any smoothness: a hash of the node.
+std::array<int32_t, 4> Rough(int r, int g, int b) {
+    uint32_t h = static_cast<uint32_t>((r * 17 + g) * 17 + b) * 2654435761u;
+    std::array<int32_t, 4> v;
+    for (int32_t& x : v) h = h * 1103515245u + 12345u, x = static_cast<int32_t>(h >> 16);
+    return v;
+}
+
 TEST(ColorMatching, EveryTetrahedronFollowsTheRuleOnARoughTable) {
-    auto rough = [](int r, int g, int b) -> std::array<int32_t, 4> {
-        uint32_t h = static_cast<uint32_t>((r * 17 + g) * 17 + b) * 2654435761u;
-        std::array<int32_t, 4> v;
-        for (int32_t& x : v) h = h * 1103515245u + 12345u, x = static_cast<int32_t>(h >> 16);
-        return v;
-    };
-    const std::vector<uint16_t> nodes = Nodes(rough);
+    const std::vector<uint16_t> nodes = Nodes(Rough);
     vpc_test::TempFile f(CtsBuilder().Add(0, {}, HostTable(nodes)).Build());
     Stage s(VCMS_FMT_RGB24, VCMS_FMT_CMYK32, f.CPath());
     ASSERT_EQ(s.result, 1);
@@ -316,13 +318,7 @@ TEST(ColorMatching, EveryTetrahedronFollowsTheRuleOnARoughTable) {
 // table and four different ink curves: each output byte is its ink's curve
 // at the value of the rule.
 TEST(ColorMatching, InkCurvesApplyToEveryPixelOfABand) {
-    auto rough = [](int r, int g, int b) -> std::array<int32_t, 4> {
-        uint32_t h = static_cast<uint32_t>((r * 17 + g) * 17 + b) * 2246822519u;
-        std::array<int32_t, 4> v;
-        for (int32_t& x : v) h = h * 1103515245u + 12345u, x = static_cast<int32_t>(h >> 16);
-        return v;
-    };
-    const std::vector<uint16_t> nodes = Nodes(rough);
+    const std::vector<uint16_t> nodes = Nodes(Rough);
     std::vector<uint8_t> curves[4];
     CtsBuilder b;
     b.Add(0, {}, HostTable(nodes));
