@@ -4,6 +4,7 @@
 
 #include "composer/composers/directprint/DirectPrintComposer.h"
 #include "composer/composers/fax/FAXComposer.h"
+#include "composer/composers/pcl3gui/PCL3GUIComposer.h"
 #include "composer/composers/pclxl/PCL6Composer.h"
 #include "composer/composers/vpl/VPLComposer.h"
 #include "composer/job/PrintJob.h"
@@ -24,7 +25,8 @@ PDLComposer::IPDLComposer* PrintJob::createPDLComposer() {
             return new (std::nothrow) PDLComposer::VPLComposer::VPLComposer(
                 *m_pPrintOptionSet, *m_pOutputStream, m_nContinuePrint, *m_pStatusMonitor);
         case PDLType::PDLTYPE_PCL3GUI:
-            return nullptr;
+            return new (std::nothrow) PDLComposer::PCL3GUIComposer::PCL3GUIComposer(
+                *m_pPrintOptionSet, *m_pOutputStream, m_nContinuePrint, *m_pStatusMonitor);
         case PDLType::PDLTYPE_PCL6:
             return new (std::nothrow) PDLComposer::PCL6Composer::PCL6Composer(
                 *m_pPrintOptionSet, *m_pOutputStream, m_nContinuePrint, *m_pStatusMonitor);
