@@ -40,6 +40,7 @@ public final class SampleApp {
     static final int PDL_TYPE_PCL_XL = 1;
     static final int PDL_TYPE_VPL = 2;
     static final int PDL_TYPE_DIRECT_PRINT = 3;
+    static final int PDL_TYPE_PCL3GUI = 4;
     static final int PDL_TYPE_FAX = 5;
     private static final int FAX_QUALITY_FINE = 1;
     /** PCL XL: the whole image as one JPEG (a JPEG file as it is). */
@@ -60,6 +61,7 @@ public final class SampleApp {
         jobs.add(fax(args));
         jobs.add(pclXL(args));
         jobs.add(vpl(args));
+        jobs.add(pcl3gui(args));
         return jobs;
     }
 
@@ -136,6 +138,17 @@ public final class SampleApp {
                 new VPLTypeInfo(tables.getPath(), VPL_VERSION_2, VPL_JBIG_PACKETS, VPL_WIDTH_ROUNDED)));
         options.datas.add(new Resolution(600, 600));
         return new SampleJob("VPL", PDL_TYPE_VPL, "vpl.prn", options, pages, names);
+    }
+
+    /**
+     * The bundled landscape photo and scanned letter, a page each, as
+     * colour PCL3GUI raster at 600 dpi.
+     */
+    private static SampleJob pcl3gui(SampleArguments args) throws SampleArguments.Problem {
+        List<String> names = new ArrayList<>();
+        PageSet pages = bundledImagePages(args, names);
+        return new SampleJob("PCL3GUI", PDL_TYPE_PCL3GUI, "pcl3gui.prn", options("PCL3GUI sample", PDL_TYPE_PCL3GUI),
+                pages, names);
     }
 
     /**

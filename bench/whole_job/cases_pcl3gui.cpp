@@ -1,0 +1,19 @@
+// The PCL3GUI composer on the photo: one colour A4 page at 600 dpi, Mode 10
+// rows of 24-bit RGB bands, beside Ghostscript's generic PCL-3 device.
+#include "bench/whole_job/WholeJobCase.h"
+#include "composer/options/PDLType.h"
+
+namespace vpc_bench {
+namespace {
+
+using VelmoraPDLComposer::PrintOptionAttribute::PDLType;
+
+bool MakePcl3gui(const WholeJobInput& input, PrintOptionSet& options, DocumentSet& documents) {
+    AddA4Options(options, PDLType::PDLTYPE_PCL3GUI, 600, true, input.rotated);
+    return AddImagePage(documents, input.imagePath);
+}
+
+WholeJobCaseRegistrar pcl3gui({"pcl3gui", "PCL3GUI Mode 10 colour", "pcl3", "600", true, MakePcl3gui});
+
+}  // namespace
+}  // namespace vpc_bench
