@@ -17,6 +17,7 @@
 #include "fake_decoder.h"
 #include "imagelib/reader/ImageReader.h"
 #include "reader_oracle.h"
+#include "replaced_allocation.h"
 
 namespace {
 
@@ -24,7 +25,9 @@ bool g_counting = false;
 int64_t g_live = 0;
 int64_t g_peak = 0;
 
-void* CountedAlloc(std::size_t size) {
+}  // namespace
+
+void* vpc_test::TestAllocate(std::size_t size, bool) {
     void* p = std::malloc(size == 0 ? 1 : size);
     if (p != nullptr && g_counting) {
         g_live += static_cast<int64_t>(malloc_usable_size(p));
@@ -33,45 +36,10 @@ void* CountedAlloc(std::size_t size) {
     return p;
 }
 
-void CountedFree(void* p) {
+void vpc_test::TestFree(void* p) {
     if (p == nullptr) return;
     if (g_counting) g_live -= static_cast<int64_t>(malloc_usable_size(p));
     std::free(p);
-}
-
-}  // namespace
-
-void* operator new(std::size_t size) {
-    void* p = CountedAlloc(size);
-    if (p == nullptr) throw std::bad_alloc();
-    return p;
-}
-void* operator new[](std::size_t size) {
-    return operator new(size);
-}
-void* operator new(std::size_t size, const std::nothrow_t&) noexcept {
-    return CountedAlloc(size);
-}
-void* operator new[](std::size_t size, const std::nothrow_t&) noexcept {
-    return CountedAlloc(size);
-}
-void operator delete(void* p) noexcept {
-    CountedFree(p);
-}
-void operator delete[](void* p) noexcept {
-    CountedFree(p);
-}
-void operator delete(void* p, std::size_t) noexcept {
-    CountedFree(p);
-}
-void operator delete[](void* p, std::size_t) noexcept {
-    CountedFree(p);
-}
-void operator delete(void* p, const std::nothrow_t&) noexcept {
-    CountedFree(p);
-}
-void operator delete[](void* p, const std::nothrow_t&) noexcept {
-    CountedFree(p);
 }
 
 using namespace LumImgLib;

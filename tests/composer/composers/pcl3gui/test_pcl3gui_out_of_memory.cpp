@@ -7,51 +7,22 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
-#include <new>
 
 #include "pcl3gui_job_fixture.h"
+#include "replaced_allocation.h"
 
 namespace {
 
 // 0: nothing fails.
 std::size_t g_failArraySize = 0;
 
-void* Allocate(std::size_t size) {
-    return std::malloc(size != 0 ? size : 1);
-}
-
 }  // namespace
 
-void* operator new(std::size_t size) {
-    void* p = Allocate(size);
-    if (p == nullptr) throw std::bad_alloc();
-    return p;
+void* vpc_test::TestAllocate(std::size_t size, bool nothrowArray) {
+    if (nothrowArray && size == g_failArraySize) return nullptr;
+    return std::malloc(size != 0 ? size : 1);
 }
-void* operator new[](std::size_t size) {
-    return operator new(size);
-}
-void* operator new(std::size_t size, const std::nothrow_t&) noexcept {
-    return Allocate(size);
-}
-void* operator new[](std::size_t size, const std::nothrow_t&) noexcept {
-    return size == g_failArraySize ? nullptr : Allocate(size);
-}
-void operator delete(void* p) noexcept {
-    std::free(p);
-}
-void operator delete[](void* p) noexcept {
-    std::free(p);
-}
-void operator delete(void* p, std::size_t) noexcept {
-    std::free(p);
-}
-void operator delete[](void* p, std::size_t) noexcept {
-    std::free(p);
-}
-void operator delete(void* p, const std::nothrow_t&) noexcept {
-    std::free(p);
-}
-void operator delete[](void* p, const std::nothrow_t&) noexcept {
+void vpc_test::TestFree(void* p) {
     std::free(p);
 }
 
