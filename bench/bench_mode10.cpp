@@ -1,15 +1,29 @@
 // Throughput of the Mode 10 row compressor of the PCL3GUI composer on one
 // 600-dpi A4 band as the frame buffer hands it over: 4960 RGB pixels x 128
-// rows, with photo-like, text-like and blank content. The compressor is made
-// once, outside the timed loop, and codes the band's rows in turn as the
-// composer does; the throughput counted is the band's RGB bytes.
+// rows, with photo, text-like and blank content. The photo band is 128 rows
+// from the middle of the 18-megapixel photo that bench_image_reader makes
+// (found beside this program), or of the JPEG file given with --photo. The
+// compressor is made once, outside the timed loop, and codes the band's
+// rows in turn as the composer does; the throughput counted is the band's
+// RGB bytes.
+//
+//   bench_mode10 [--photo photo.jpg] [benchmark options]
 #include <benchmark/benchmark.h>
+#include <unistd.h>
 
 #include <cstdint>
+#include <cstdio>
+#include <cstring>
 #include <random>
+#include <string>
 #include <vector>
 
+#include "bench/bench_process.h"
 #include "composer/composers/pcl3gui/Mode10.h"
+
+extern "C" {
+#include <jpeglib.h>
+}
 
 namespace {
 
@@ -21,25 +35,43 @@ constexpr uint32_t kRowBytes = kWidth * 3;
 
 enum Content { kPhoto, kText, kBlank };
 
+std::string g_photo;  // the JPEG file of the photo band
+
+// 128 rows from the middle of the photo, the first 4960 pixels of each
+// (white past a narrower photo); empty when the file cannot be read.
+std::vector<unsigned char> PhotoBand() {
+    std::vector<unsigned char> band;
+    std::FILE* file = std::fopen(g_photo.c_str(), "rb");
+    if (file == nullptr) return band;
+    jpeg_decompress_struct cinfo;
+    jpeg_error_mgr jerr;
+    cinfo.err = jpeg_std_error(&jerr);
+    jpeg_create_decompress(&cinfo);
+    jpeg_stdio_src(&cinfo, file);
+    jpeg_read_header(&cinfo, TRUE);
+    cinfo.out_color_space = JCS_RGB;
+    jpeg_start_decompress(&cinfo);
+    std::vector<unsigned char> row(static_cast<size_t>(cinfo.output_width) * 3);
+    const uint32_t first = cinfo.output_height > kRows ? (cinfo.output_height - kRows) / 2 : 0;
+    const size_t copied = std::min<size_t>(row.size(), kRowBytes);
+    band.assign(static_cast<size_t>(kRowBytes) * kRows, 0xFF);
+    for (uint32_t y = 0; cinfo.output_scanline < cinfo.output_height; ++y) {
+        unsigned char* rows[] = {row.data()};
+        jpeg_read_scanlines(&cinfo, rows, 1);
+        if (y >= first && y < first + kRows)
+            std::memcpy(&band[(y - first) * size_t{kRowBytes}], row.data(), copied);
+    }
+    jpeg_finish_decompress(&cinfo);
+    jpeg_destroy_decompress(&cinfo);
+    std::fclose(file);
+    return band;
+}
+
 std::vector<unsigned char> RgbBand(Content content) {
+    if (content == kPhoto) return PhotoBand();
     std::vector<unsigned char> band(static_cast<size_t>(kRowBytes) * kRows, 0xFF);
     std::mt19937 rng(7);
-    if (content == kPhoto) {
-        // Smooth colour gradients with sensor-like noise: mostly literals of
-        // pixels close to the ones above them.
-        std::uniform_int_distribution<int> noise(-5, 5);
-        for (uint32_t y = 0; y < kRows; ++y) {
-            unsigned char* row = &band[static_cast<size_t>(y) * kRowBytes];
-            for (uint32_t x = 0; x < kWidth; ++x) {
-                const int base[3] = {static_cast<int>(60 + x * 150 / kWidth), static_cast<int>(200 - y),
-                                     static_cast<int>(90 + (x + y) % 97)};
-                for (int c = 0; c < 3; ++c) {
-                    const int v = base[c] + noise(rng);
-                    row[3 * x + c] = static_cast<unsigned char>(v < 0 ? 0 : v > 255 ? 255 : v);
-                }
-            }
-        }
-    } else if (content == kText) {
+    if (content == kText) {
         // Black 10-point text with 1-inch margins: glyph cells 34 pixels wide
         // on lines 90 rows apart, each glyph a few random strokes 6 pixels
         // thick, words separated by a blank cell.
@@ -69,6 +101,10 @@ std::vector<unsigned char> RgbBand(Content content) {
 
 void BM_Mode10(benchmark::State& state) {
     std::vector<unsigned char> band = RgbBand(static_cast<Content>(state.range(0)));
+    if (band.empty()) {
+        state.SkipWithError("the photo could not be read");
+        return;
+    }
     Mode10 mode10(kRowBytes);
     uint64_t coded = 0;
     for (auto _ : state) {
@@ -89,4 +125,32 @@ BENCHMARK(BM_Mode10)->ArgName("blank")->Arg(kBlank)->Unit(benchmark::kMicrosecon
 
 }  // namespace
 
-BENCHMARK_MAIN();
+int main(int argc, char** argv) {
+    std::vector<char*> args;
+    for (int i = 0; i < argc; ++i) {
+        if (std::strcmp(argv[i], "--photo") == 0 && i + 1 < argc) {
+            g_photo = argv[++i];
+        } else {
+            args.push_back(argv[i]);
+        }
+    }
+    bool generated = false;
+    if (g_photo.empty()) {
+        const std::string self = vpc_bench::SelfPath();
+        g_photo = vpc_bench::TempBase() + "/bench_mode10_photo_" + std::to_string(getpid()) + ".jpg";
+        double ms = 0;
+        uint64_t peak = 0;
+        const std::string maker = self.substr(0, self.rfind('/') + 1) + "bench_image_reader";
+        if (self.empty() || !vpc_bench::Spawn({maker, "--make", g_photo}, nullptr, ms, peak)) {
+            std::fprintf(stderr, "cannot make the photo with %s\n", maker.c_str());
+            return 1;
+        }
+        generated = true;
+    }
+    int count = static_cast<int>(args.size());
+    benchmark::Initialize(&count, args.data());
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    if (generated) std::remove(g_photo.c_str());
+    return 0;
+}

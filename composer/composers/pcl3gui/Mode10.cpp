@@ -2,6 +2,13 @@
 
 #include <cstring>
 #include <new>
+#include <utility>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
+#include "composer/composers/pcl3gui/Mode10RowFacts.h"
 
 namespace VelmoraPDLComposer {
 namespace PDLComposer {
@@ -9,8 +16,6 @@ namespace PCL3GUIComposer {
 
 namespace {
 
-// Pixels are compared and coded without blue's lowest bit.
-constexpr uint32_t kPixelMask = 0xFFFFFE;
 constexpr uint32_t kWhite = 0xFFFFFE;
 
 // First-pixel sources of a replacement (command bits 6-5).
@@ -26,45 +31,59 @@ constexpr uint32_t kLiteralFirstCount = 8;  // pixels of a literal before its fi
 constexpr uint32_t kRunExtendedBase = 9;    // shortest run with an extension
 constexpr uint32_t kExtensionStep = 255;    // an extension byte of 255 is continued
 
-inline uint32_t PixelAt(const unsigned char* row, uint32_t index) {
-    const unsigned char* p = row + 3 * index;
-    return ((static_cast<uint32_t>(p[0]) << 16) | (static_cast<uint32_t>(p[1]) << 8) | p[2]) & kPixelMask;
-}
+// The delta codes and the output buffer have a little more room than a row
+// needs, so that pixels can be sent up to 8 at a time.
+constexpr uint32_t kCodeSlack = 8;
+constexpr uint32_t kOutputSlack = 16;
+
+#if defined(__SSE2__)
+// The movemask bits of the first n 16-bit lanes.
+constexpr unsigned kCodeLanes[9] = {0x0, 0x3, 0xF, 0x3F, 0xFF, 0x3FF, 0xFFF, 0x3FFF, 0xFFFF};
+#endif
 
 // One row's coding: the rules that pick commands, and the byte writers.
-// The output never passes 1.5 row sizes: a command that copies s seed
-// pixels and replaces m pixels takes its command byte, at most s / 3
+// The row's facts (which pixels equal the pixel above, which the pixel
+// after, their delta codes) are found first; the commands then follow from
+// bit scans. The output never passes 1.5 row sizes: a command that copies s
+// seed pixels and replaces m pixels takes its command byte, at most s / 3
 // seed-copy extension bytes, 3 bytes a sent pixel and a count byte for the
 // 8th and every further 255th pixel, which stays within 4.5 (s + m) bytes.
 class RowCoder {
   public:
-    RowCoder(unsigned char* row, const unsigned char* seed, uint32_t pixels, unsigned char* out)
-        : m_row(row), m_seed(seed), m_last(pixels - 1), m_out(out), m_cache(kWhite) {}
+    // `seed` holds the row above; the row's own planes go into `rowPlanes`.
+    RowCoder(unsigned char* row, const Mode10Planes& seed, uint32_t pixels, unsigned char* out,
+             const Mode10RowFacts& facts, const Mode10Planes& rowPlanes)
+        : m_row(row),
+          m_seed(seed),
+          m_rowPlanes(rowPlanes),
+          m_last(pixels - 1),
+          m_out(out),
+          m_start(out),
+          m_facts(facts) {}
 
     // Codes the row; answers the number of bytes written.
     uint32_t Code() {
         GuardLastPixel();
+        FindMode10RowFacts(m_row, m_seed, m_last + 1, m_facts, m_rowPlanes);
         uint32_t x = 0;
         while (x <= m_last) {
-            uint32_t p = x;
-            while (p < m_last && PixelAt(m_row, p) == PixelAt(m_seed, p)) ++p;
+            // The guard makes the last pixel differ from the one above.
+            const uint32_t p = Mode10FindClear(m_facts.sameAbove, x);
             const uint32_t seedCount = p - x;
             if (p == m_last) {
                 RestoreLastPixel();
-                if (m_lastValue != PixelAt(m_seed, m_last)) {
+                if (m_lastValue != m_seed.PixelAt(m_last)) {
                     // One pixel sent as it is; the cache plays no part.
                     PutCommand(0, kSourceNew, seedCount, 0);
-                    PutPixel(m_lastValue, m_last);
+                    PutLastPixel();
                 }
                 break;
             }
-            const uint32_t colour = PixelAt(m_row, p);
-            if (PixelAt(m_row, p + 1) == colour) {
-                x = CodeRun(p, seedCount, colour);
-            } else {
-                x = CodeLiteral(p, seedCount, colour);
-            }
+            x = CodeReplacement(p, seedCount, Mode10PixelAt4(m_row, p));
         }
+        // The row's planes were made before its last pixel got its own
+        // colour back.
+        m_rowPlanes.Set(m_last, m_lastValue);
         return static_cast<uint32_t>(m_out - m_start);
     }
 
@@ -73,10 +92,10 @@ class RowCoder {
     // pixel above, so that every scan of the row stops at it at the latest;
     // its own value goes back in when the coding reaches it.
     void GuardLastPixel() {
-        m_lastValue = PixelAt(m_row, m_last);
+        m_lastValue = Mode10PixelAt(m_row, m_last);
         uint32_t guard = m_lastValue;
-        while ((m_last > 0 && guard == PixelAt(m_row, m_last - 1)) || guard == PixelAt(m_seed, m_last))
-            guard = (guard + 0x100) & kPixelMask;
+        while ((m_last > 0 && guard == Mode10PixelAt(m_row, m_last - 1)) || guard == m_seed.PixelAt(m_last))
+            guard = (guard + 0x100) & kMode10PixelMask;
         Mode10::put3Pixel(m_row, m_last, guard);
     }
     void RestoreLastPixel() { Mode10::put3Pixel(m_row, m_last, m_lastValue); }
@@ -85,63 +104,69 @@ class RowCoder {
     // colour becomes the cached one.
     unsigned FirstPixelSource(uint32_t p, uint32_t colour) {
         if (colour == m_cache) return kSourceCache;
-        if (colour == PixelAt(m_seed, p + 1)) return kSourceNorthEast;
-        if (p > 0 && colour == PixelAt(m_row, p - 1)) return kSourceWest;
+        if (colour == m_seed.PixelAt(p + 1)) return kSourceNorthEast;
+        if (p > 0 && Mode10Bit(m_facts.sameNext, p - 1)) return kSourceWest;
         m_cache = colour;
         return kSourceNew;
     }
 
-    uint32_t CodeRun(uint32_t p, uint32_t seedCount, uint32_t colour) {
-        uint32_t end = p + 2;
-        while (end < m_last && PixelAt(m_row, end) == colour) ++end;
+    // A run or a literal from p, told apart by whether the pixel after p
+    // equals it. A run is the pixels from p that equal it; the guard ends
+    // them before the last pixel, which joins them when its own colour is
+    // theirs. A literal ends before a pixel that starts a run or equals the
+    // pixel above it, or with the row's last pixel. Both ends are found and
+    // one kept, which costs less than a branch on photo rows, where runs and
+    // literals alternate unpredictably.
+    uint32_t CodeReplacement(uint32_t p, uint32_t seedCount, uint32_t colour) {
+        const bool run = Mode10Bit(m_facts.sameNext, p);
+        const uint32_t runEnd = Mode10FindClear(m_facts.sameNext, p) + 1;
+        const uint32_t literalEnd = Mode10FindSet(m_facts.stop, p + 1, m_last);
+        const uint32_t end = run ? runEnd : literalEnd;
         uint32_t length = end - p;
-        if (end == m_last && m_lastValue == colour) {
+        if (end == m_last && (!run || m_lastValue == colour)) {
             RestoreLastPixel();
             ++length;
         }
         const unsigned source = FirstPixelSource(p, colour);
-        const uint32_t field = length - 2 < kCountFieldMax ? length - 2 : kCountFieldMax;
-        PutCommand(kRunBit, source, seedCount, field);
-        if (source == kSourceNew) PutPixel(colour, p);
-        if (field == kCountFieldMax) PutExtension(length - kRunExtendedBase);
+        const uint32_t counted = length - (run ? 2 : 1);
+        const uint32_t field = counted < kCountFieldMax ? counted : kCountFieldMax;
+        PutCommand(run ? kRunBit : 0, source, seedCount, field);
+        // The first pixel's data only when it is new; a run has no other, a
+        // literal the data of each of its pixels, with a count byte after
+        // the 8th.
+        const uint32_t head = run ? p + 1 : p + (length < kLiteralFirstCount ? length : kLiteralFirstCount);
+        PutHead(source == kSourceNew ? p : p + 1, head);
+        if (field == kCountFieldMax) {
+            if (run) {
+                PutExtension(length - kRunExtendedBase);
+            } else {
+                PutLiteralRest(p + kLiteralFirstCount, p + length);
+            }
+        }
         return p + length;
     }
 
-    uint32_t CodeLiteral(uint32_t p, uint32_t seedCount, uint32_t colour) {
-        const unsigned source = FirstPixelSource(p, colour);
-        uint32_t end = p + 1;
+    // The rest of a literal from its 9th pixel: a count byte of the pixels
+    // that follow (at most 255), and after a count byte of 255 another one
+    // 255 pixels later.
+    void PutLiteralRest(uint32_t counted, uint32_t stop) {
         for (;;) {
-            if (end == m_last) {
-                RestoreLastPixel();
-                ++end;
-                break;
-            }
-            const uint32_t v = PixelAt(m_row, end);
-            if (v == PixelAt(m_row, end + 1) || v == PixelAt(m_seed, end)) break;
-            ++end;
+            const uint32_t more = stop - counted < kExtensionStep ? stop - counted : kExtensionStep;
+            *m_out++ = static_cast<unsigned char>(more);
+            PutPixels(counted, counted + more);
+            counted += more;
+            if (more < kExtensionStep) return;
         }
-        const uint32_t length = end - p;
-        const uint32_t field = length - 1 < kCountFieldMax ? length - 1 : kCountFieldMax;
-        PutCommand(0, source, seedCount, field);
-        // Count bytes follow the 8th pixel, and 255 pixels after every count
-        // byte of 255.
-        uint32_t countAfter = field == kCountFieldMax ? kLiteralFirstCount : 0;
-        for (uint32_t i = 0; i < length; ++i) {
-            if (i > 0 || source == kSourceNew) PutPixel(PixelAt(m_row, p + i), p + i);
-            if (i + 1 == countAfter) {
-                const uint32_t remaining = length - countAfter;
-                const uint32_t count = remaining < kExtensionStep ? remaining : kExtensionStep;
-                *m_out++ = static_cast<unsigned char>(count);
-                if (count == kExtensionStep) countAfter += kExtensionStep;
-            }
-        }
-        return end;
+    }
+
+    static uint32_t SeedField(uint32_t seedCount) {
+        return seedCount < kSeedFieldMax ? seedCount : kSeedFieldMax;
     }
 
     void PutCommand(unsigned char kind, unsigned source, uint32_t seedCount, uint32_t countField) {
-        const uint32_t seedField = seedCount < kSeedFieldMax ? seedCount : kSeedFieldMax;
-        *m_out++ = static_cast<unsigned char>(kind | (source << 5) | (seedField << 3) | countField);
-        if (seedField == kSeedFieldMax) PutExtension(seedCount - kSeedFieldMax);
+        *m_out++ =
+            static_cast<unsigned char>(kind | (source << 5) | (SeedField(seedCount) << 3) | countField);
+        if (seedCount >= kSeedFieldMax) PutExtension(seedCount - kSeedFieldMax);
     }
 
     // Bytes whose sum is `value`: 255 while more follows, closed by the rest
@@ -154,27 +179,95 @@ class RowCoder {
         *m_out++ = static_cast<unsigned char>(value);
     }
 
-    // The data of pixel value `v` sent at position `index`.
-    void PutPixel(uint32_t v, uint32_t index) {
-        const uint32_t delta = Mode10::ShortDelta(v, PixelAt(m_seed, index));
-        if (delta != 0) {
-            *m_out++ = static_cast<unsigned char>(delta >> 8);
-            *m_out++ = static_cast<unsigned char>(delta);
-            return;
+    // The data of pixels [from, to).
+    // The data of at most 8 pixels [from, to): the head of a command.
+    void PutHead(uint32_t from, uint32_t to) {
+#if defined(__SSE2__)
+        if (to <= m_last) {
+            const uint32_t n = to - from;
+            const __m128i codes =
+                _mm_loadu_si128(reinterpret_cast<const __m128i*>(m_facts.deltaCodes + from));
+            const unsigned zero =
+                static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi16(codes, _mm_setzero_si128())));
+            if ((zero & kCodeLanes[n]) == 0) {
+                _mm_storeu_si128(reinterpret_cast<__m128i*>(m_out),
+                                 _mm_or_si128(_mm_slli_epi16(codes, 8), _mm_srli_epi16(codes, 8)));
+                m_out += 2 * n;
+                return;
+            }
         }
-        const uint32_t full = ((v >> 16) << 15) | (((v >> 8) & 0xFF) << 7) | ((v & 0xFF) >> 1);
-        *m_out++ = static_cast<unsigned char>(full >> 16);
-        *m_out++ = static_cast<unsigned char>(full >> 8);
-        *m_out++ = static_cast<unsigned char>(full);
+#endif
+        PutPixels(from, to);
+    }
+
+    void PutPixels(uint32_t from, uint32_t to) {
+        uint32_t x = from;
+#if defined(__SSE2__)
+        // Up to 8 pixels before the last at a time: when all their deltas
+        // fit, their codes byte-swapped into one store.
+        const uint32_t fast = to < m_last ? to : m_last;
+        while (x < fast) {
+            const uint32_t n = fast - x < 8 ? fast - x : 8;
+            const __m128i codes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(m_facts.deltaCodes + x));
+            const unsigned zero =
+                static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi16(codes, _mm_setzero_si128())));
+            if ((zero & kCodeLanes[n]) == 0) {
+                _mm_storeu_si128(reinterpret_cast<__m128i*>(m_out),
+                                 _mm_or_si128(_mm_slli_epi16(codes, 8), _mm_srli_epi16(codes, 8)));
+                m_out += 2 * n;
+            } else {
+                for (uint32_t i = 0; i < n; ++i) PutPixelAt(x + i);
+            }
+            x += n;
+        }
+#endif
+        for (; x < to; ++x) {
+            if (x < m_last) {
+                PutPixelAt(x);
+            } else {
+                PutLastPixel();
+            }
+        }
+    }
+    // The data of a pixel before the last, from its delta code.
+    void PutPixelAt(uint32_t x) {
+        const uint32_t delta = m_facts.deltaCodes[x];
+        if (delta != 0) {
+            PutWord(delta << 16, 2);
+        } else {
+            PutFull(Mode10PixelAt4(m_row, x));
+        }
+    }
+    // The data of the last pixel, with its own colour.
+    void PutLastPixel() {
+        const uint32_t delta = Mode10DeltaCode(m_lastValue, m_seed.PixelAt(m_last));
+        if (delta != 0) {
+            PutWord(delta << 16, 2);
+        } else {
+            PutFull(m_lastValue);
+        }
+    }
+    void PutFull(uint32_t v) {
+        PutWord((((v >> 16) << 15) | (((v >> 8) & 0xFF) << 7) | ((v & 0xFF) >> 1)) << 8, 3);
+    }
+    // The top `bytes` bytes of `word`, high byte first, stored 4 bytes at a
+    // time: the bytes past them are overwritten by what follows, or fall in
+    // the buffer's slack.
+    void PutWord(uint32_t word, unsigned bytes) {
+        const uint32_t big = __builtin_bswap32(word);
+        std::memcpy(m_out, &big, sizeof big);
+        m_out += bytes;
     }
 
     unsigned char* const m_row;
-    const unsigned char* const m_seed;
+    const Mode10Planes& m_seed;
+    const Mode10Planes& m_rowPlanes;
     const uint32_t m_last;  // index of the last pixel
     unsigned char* m_out;
-    unsigned char* const m_start = m_out;
-    uint32_t m_cache;          // the cached colour
-    uint32_t m_lastValue = 0;  // the last pixel's own value
+    unsigned char* const m_start;
+    const Mode10RowFacts& m_facts;
+    uint32_t m_cache = kWhite;  // the cached colour
+    uint32_t m_lastValue = 0;   // the last pixel's own value
 };
 
 }  // namespace
@@ -186,27 +279,53 @@ Mode10::Mode10(uint32_t rowBytes)
       m_nRowBytes(rowBytes),
       m_nAllocFailed(0),
       m_nBytesPerPixel(3),
-      m_nSeedRowDirty(1) {
-    const uint64_t outputBytes = static_cast<uint64_t>(rowBytes) + rowBytes / 2;
+      m_nSeedRowDirty(1),
+      m_pNextSeedRow(nullptr),
+      m_pRowBits(nullptr),
+      m_pDeltaCodes(nullptr) {
+    const uint64_t outputBytes = OutputBufferSize(rowBytes);
+    const uint32_t pixels = rowBytes / m_nBytesPerPixel;
     if (rowBytes > 0) {
         m_pCompressedBuffer = new (std::nothrow) unsigned char[outputBytes];
-        m_pSeedRow = new (std::nothrow) unsigned char[rowBytes];
+        m_pSeedRow =
+            new (std::nothrow) unsigned char[3 * static_cast<uint64_t>(Mode10Planes::PlaneBytes(pixels))];
+        m_pNextSeedRow =
+            new (std::nothrow) unsigned char[3 * static_cast<uint64_t>(Mode10Planes::PlaneBytes(pixels))];
+        m_pRowBits =
+            new (std::nothrow) uint64_t[4 * (static_cast<uint64_t>(Mode10RowFacts::Words(pixels)) + 1)];
+        m_pDeltaCodes = new (std::nothrow) uint16_t[pixels + kCodeSlack];
     }
-    if (m_pCompressedBuffer == nullptr || m_pSeedRow == nullptr) {
+    if (m_pCompressedBuffer == nullptr || m_pSeedRow == nullptr || m_pNextSeedRow == nullptr ||
+        m_pRowBits == nullptr || m_pDeltaCodes == nullptr) {
         m_nAllocFailed = 1;
         return;
     }
+    // Both plane buffers and the codes in full, their slack included, so
+    // that nothing of them is ever read unset.
+    std::memset(m_pNextSeedRow, 0xFF, 3 * static_cast<size_t>(Mode10Planes::PlaneBytes(pixels)));
+    std::memset(m_pDeltaCodes, 0, (static_cast<size_t>(pixels) + kCodeSlack) * sizeof(uint16_t));
     initSeedRowBuffer();
+}
+
+uint64_t Mode10::OutputBufferSize(uint32_t rowBytes) {
+    return static_cast<uint64_t>(rowBytes) + rowBytes / 2 + kOutputSlack;
 }
 
 Mode10::~Mode10() {
     delete[] m_pCompressedBuffer;
     delete[] m_pSeedRow;
+    delete[] m_pNextSeedRow;
+    delete[] m_pRowBits;
+    delete[] m_pDeltaCodes;
 }
 
 void Mode10::initSeedRowBuffer() {
     if (m_pSeedRow == nullptr || m_nSeedRowDirty == 0) return;
-    std::memset(m_pSeedRow, 0xFF, m_nRowBytes);
+    const uint32_t pixels = m_nRowBytes / m_nBytesPerPixel;
+    const Mode10Planes seed = Mode10Planes::In(m_pSeedRow, pixels);
+    std::memset(seed.red, 0xFF, Mode10Planes::PlaneBytes(pixels));
+    std::memset(seed.green, 0xFF, Mode10Planes::PlaneBytes(pixels));
+    std::memset(seed.blue, 0xFE, Mode10Planes::PlaneBytes(pixels));
     m_nSeedRowDirty = 0;
 }
 
@@ -214,8 +333,14 @@ bool Mode10::Process(unsigned char* row, uint32_t rowBytes) {
     m_nCompressedSize = 0;
     if (m_nAllocFailed != 0 || row == nullptr || rowBytes > m_nRowBytes) return false;
     const uint32_t pixels = rowBytes / m_nBytesPerPixel;
-    if (pixels > 0) m_nCompressedSize = RowCoder(row, m_pSeedRow, pixels, m_pCompressedBuffer).Code();
-    std::memcpy(m_pSeedRow, row, rowBytes);
+    if (pixels > 0) {
+        const uint32_t capacity = m_nRowBytes / m_nBytesPerPixel;
+        const Mode10RowFacts facts = Mode10RowFacts::In(m_pRowBits, m_pDeltaCodes, capacity);
+        const Mode10Planes seed = Mode10Planes::In(m_pSeedRow, capacity);
+        const Mode10Planes next = Mode10Planes::In(m_pNextSeedRow, capacity);
+        m_nCompressedSize = RowCoder(row, seed, pixels, m_pCompressedBuffer, facts, next).Code();
+        std::swap(m_pSeedRow, m_pNextSeedRow);
+    }
     m_nSeedRowDirty = 1;
     return true;
 }
@@ -228,14 +353,7 @@ void Mode10::put3Pixel(unsigned char* row, uint32_t index, uint32_t value) {
 }
 
 uint32_t Mode10::ShortDelta(uint32_t pixel, uint32_t above) {
-    const int32_t red =
-        static_cast<int32_t>((pixel >> 16) & 0xFF) - static_cast<int32_t>((above >> 16) & 0xFF);
-    const int32_t green =
-        static_cast<int32_t>((pixel >> 8) & 0xFF) - static_cast<int32_t>((above >> 8) & 0xFF);
-    const int32_t blue = static_cast<int32_t>(pixel & 0xFE) - static_cast<int32_t>(above & 0xFE);
-    if (red < -16 || red > 15 || green < -16 || green > 15 || blue < -32 || blue > 30) return 0;
-    return 0x8000u | ((static_cast<uint32_t>(red) & 31) << 10) | ((static_cast<uint32_t>(green) & 31) << 5) |
-           (static_cast<uint32_t>(blue / 2) & 31);
+    return Mode10DeltaCode(pixel & kMode10PixelMask, above & kMode10PixelMask);
 }
 
 }  // namespace PCL3GUIComposer

@@ -26,8 +26,8 @@
 //                 blue -32..30 in steps of 2; or 3 bytes 0 R(8) G(8) B(7)
 // Pixels after the last command are seed-row copies.
 //
-// The compressor owns its output and seed-row buffers, allocated once for
-// the job's row size; coding a row allocates nothing.
+// The compressor owns its output, seed-row and working buffers, allocated
+// once for the job's row size; coding a row allocates nothing.
 #pragma once
 
 #include <cstdint>
@@ -39,14 +39,17 @@ namespace PCL3GUIComposer {
 class Mode10 {
   public:
     // Allocates the output buffer (rowBytes + rowBytes / 2 bytes, the worst
-    // case of a row of sent pixels) and the seed row, white. A failed
-    // allocation is recorded in IsAllocFailed, and Process then refuses
-    // every row.
+    // case of a row of sent pixels, and a few bytes of slack), the seed row,
+    // white, and the working buffers. A failed allocation is recorded in
+    // IsAllocFailed, and Process then refuses every row.
     explicit Mode10(uint32_t rowBytes);
     virtual ~Mode10();
     Mode10(const Mode10&) = delete;
     Mode10& operator=(const Mode10&) = delete;
 
+    // Bytes of the output buffer for rows of `rowBytes`: 1.5 row sizes and
+    // a few bytes of slack for stores of several bytes at a time.
+    static uint64_t OutputBufferSize(uint32_t rowBytes);
     // Whether a buffer could not be allocated.
     bool IsAllocFailed() const { return m_nAllocFailed != 0; }
     // Sets the seed row to white, unless it is white already.
@@ -71,12 +74,17 @@ class Mode10 {
 
   private:
     unsigned char* m_pCompressedBuffer;  // output of the last row, 1.5 row sizes
-    unsigned char* m_pSeedRow;           // the previous row, m_nRowBytes
+    unsigned char* m_pSeedRow;           // the previous row, as planes (Mode10RowFacts.h)
     uint32_t m_nCompressedSize;          // bytes of output of the last row
     uint32_t m_nRowBytes;                // bytes per row, given at construction
     int32_t m_nAllocFailed;              // 1 when a buffer allocation failed
     uint32_t m_nBytesPerPixel;           // 3
     int32_t m_nSeedRowDirty;             // 0 only while the seed row is known white
+    unsigned char* m_pNextSeedRow;       // the planes of the row being coded
+    // Working buffers of the row's facts (Mode10RowFacts.h), for rowBytes / 3
+    // pixels: its bit arrays and its delta codes.
+    uint64_t* m_pRowBits;
+    uint16_t* m_pDeltaCodes;
 };
 
 }  // namespace PCL3GUIComposer

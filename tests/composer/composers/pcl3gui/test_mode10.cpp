@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "composer/composers/pcl3gui/Mode10.h"
+#include "composer/composers/pcl3gui/Mode10RowFacts.h"
 #include "pcl3gui_reader.h"
 
 namespace {
@@ -334,6 +335,66 @@ TEST(Mode10RoundTrip, WorstCaseRowsFitTheOutputBuffer) {
                                                                     mode10.getCompressedSize(), white.data(),
                                                                     decoded.data(), width, nullptr));
             EXPECT_EQ(Masked(decoded), Masked(input));
+        }
+    }
+}
+
+// --- The row facts: 16 pixels at a time against pixel by pixel. ---
+
+struct FactsBuffers {
+    explicit FactsBuffers(uint32_t pixels)
+        : bits(4 * (VelmoraPDLComposer::PDLComposer::PCL3GUIComposer::Mode10RowFacts::Words(pixels) + 1),
+               ~0ull),
+          codes(pixels + 8, 0x5555),
+          facts(VelmoraPDLComposer::PDLComposer::PCL3GUIComposer::Mode10RowFacts::In(bits.data(),
+                                                                                     codes.data(), pixels)) {}
+    std::vector<uint64_t> bits;
+    std::vector<uint16_t> codes;
+    VelmoraPDLComposer::PDLComposer::PCL3GUIComposer::Mode10RowFacts facts;
+};
+
+// A row's planes, filled from its pixels.
+struct Planes {
+    explicit Planes(const Bytes& row)
+        : memory(3 * VelmoraPDLComposer::PDLComposer::PCL3GUIComposer::Mode10Planes::PlaneBytes(
+                         static_cast<uint32_t>(row.size() / 3)),
+                 0x5A),
+          planes(VelmoraPDLComposer::PDLComposer::PCL3GUIComposer::Mode10Planes::In(
+              memory.data(), static_cast<uint32_t>(row.size() / 3))) {
+        for (uint32_t x = 0; x < row.size() / 3; ++x)
+            planes.Set(x, VelmoraPDLComposer::PDLComposer::PCL3GUIComposer::Mode10PixelAt(row.data(), x));
+    }
+    Bytes memory;
+    VelmoraPDLComposer::PDLComposer::PCL3GUIComposer::Mode10Planes planes;
+};
+
+TEST(Mode10RowFacts, BlocksOfSixteenAgreeWithPixelByPixel) {
+    using namespace VelmoraPDLComposer::PDLComposer::PCL3GUIComposer;
+    RowMaker maker(99);
+    for (uint32_t width : {1u, 15u, 16u, 17u, 31u, 32u, 33u, 63u, 64u, 65u, 100u, 2550u}) {
+        Bytes seed(width * 3, 0xFF);
+        for (int i = 0; i < 40; ++i) {
+            const Bytes row = maker.Next(seed, width);
+            FactsBuffers fast(width), slow(width);
+            const Planes seedPlanes(seed), expectedPlanes(row);
+            Planes fastPlanes(seed), slowPlanes(seed);
+            FindMode10RowFacts(row.data(), seedPlanes.planes, width, fast.facts, fastPlanes.planes);
+            FindMode10RowFactsByPixel(row.data(), seedPlanes.planes, width, slow.facts, slowPlanes.planes);
+            for (uint32_t x = 0; x < width; ++x) {
+                const bool above = Mode10Bit(slow.facts.sameAbove, x);
+                ASSERT_EQ(Mode10Bit(fast.facts.sameAbove, x), above) << width << " " << i << " pixel " << x;
+                ASSERT_EQ(Mode10Bit(fast.facts.sameNext, x), Mode10Bit(slow.facts.sameNext, x))
+                    << width << " " << x;
+                ASSERT_EQ(Mode10Bit(fast.facts.stop, x), Mode10Bit(slow.facts.stop, x)) << width << " " << x;
+                if (!above) {
+                    ASSERT_EQ(fast.codes[x], slow.codes[x]) << width << " " << i << " pixel " << x;
+                }
+                ASSERT_EQ(fastPlanes.planes.PixelAt(x), expectedPlanes.planes.PixelAt(x))
+                    << width << " " << x;
+                ASSERT_EQ(slowPlanes.planes.PixelAt(x), expectedPlanes.planes.PixelAt(x))
+                    << width << " " << x;
+            }
+            seed = row;
         }
     }
 }

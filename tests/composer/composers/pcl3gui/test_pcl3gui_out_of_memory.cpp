@@ -8,6 +8,7 @@
 
 #include <cstdlib>
 
+#include "composer/composers/pcl3gui/Mode10.h"
 #include "pcl3gui_job_fixture.h"
 #include "replaced_allocation.h"
 
@@ -29,6 +30,7 @@ void vpc_test::TestFree(void* p) {
 namespace {
 
 using namespace pcl3gui_test;
+using VelmoraPDLComposer::PDLComposer::PCL3GUIComposer::Mode10;
 
 // A paper of 300 dots across at 600 dpi: 600 pixels, 1800 bytes a row.
 constexpr std::size_t kRowBytes = 1800;
@@ -47,8 +49,8 @@ TEST(PCL3GUIOutOfMemory, ReportsErrorOneForEachBufferThatCannotBeHad) {
         bool opened;
     };
     const Case cases[] = {
-        // The row compressor's output buffer, 1.5 rows.
-        {"row compressor", kRowBytes + kRowBytes / 2, {{7, 1}}, false},
+        // The row compressor's output buffer.
+        {"row compressor", Mode10::OutputBufferSize(kRowBytes), {{7, 1}}, false},
         // The band buffer: the frame buffer reports it on the first page.
         {"band buffer", kRowBytes * 128, {{1, 1}, {2, 1}, {7, 1}}, true},
     };
