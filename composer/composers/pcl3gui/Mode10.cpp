@@ -121,21 +121,22 @@ class RowCoder {
         const bool run = Mode10Bit(m_facts.sameNext, p);
         const uint32_t runEnd = Mode10FindClear(m_facts.sameNext, p) + 1;
         const uint32_t literalEnd = Mode10FindSet(m_facts.stop, p + 1, m_last);
-        const uint32_t end = run ? runEnd : literalEnd;
+        const uint32_t end = Select(run, runEnd, literalEnd);
         uint32_t length = end - p;
         if (end == m_last && (!run || m_lastValue == colour)) {
             RestoreLastPixel();
             ++length;
         }
         const unsigned source = FirstPixelSource(p, colour);
-        const uint32_t counted = length - (run ? 2 : 1);
+        const uint32_t counted = length - 1 - static_cast<uint32_t>(run);
         const uint32_t field = counted < kCountFieldMax ? counted : kCountFieldMax;
         PutCommand(run ? kRunBit : 0, source, seedCount, field);
         // The first pixel's data only when it is new; a run has no other, a
         // literal the data of each of its pixels, with a count byte after
         // the 8th.
-        const uint32_t head = run ? p + 1 : p + (length < kLiteralFirstCount ? length : kLiteralFirstCount);
-        PutHead(source == kSourceNew ? p : p + 1, head);
+        const uint32_t head =
+            Select(run, p + 1, p + (length < kLiteralFirstCount ? length : kLiteralFirstCount));
+        PutHead(p + static_cast<uint32_t>(source != kSourceNew), head);
         if (field == kCountFieldMax) {
             if (run) {
                 PutExtension(length - kRunExtendedBase);
@@ -146,6 +147,12 @@ class RowCoder {
         return p + length;
     }
 
+    // a when `which`, else b, without a branch: the choice between a run and
+    // a literal is one a branch predictor cannot learn on photo rows.
+    static uint32_t Select(bool which, uint32_t a, uint32_t b) {
+        return b ^ ((a ^ b) & (0u - static_cast<uint32_t>(which)));
+    }
+
     // The rest of a literal from its 9th pixel: a count byte of the pixels
     // that follow (at most 255), and after a count byte of 255 another one
     // 255 pixels later.
@@ -153,6 +160,10 @@ class RowCoder {
         for (;;) {
             const uint32_t more = stop - counted < kExtensionStep ? stop - counted : kExtensionStep;
             *m_out++ = static_cast<unsigned char>(more);
+            if (more <= 8) {
+                PutHead(counted, counted + more);
+                return;
+            }
             PutPixels(counted, counted + more);
             counted += more;
             if (more < kExtensionStep) return;
