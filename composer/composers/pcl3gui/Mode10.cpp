@@ -190,48 +190,41 @@ class RowCoder {
         *m_out++ = static_cast<unsigned char>(value);
     }
 
-    // The data of pixels [from, to).
+    // The data of the n pixels (at most 8, all before the last) from x in
+    // one store, when all their deltas fit; false, writing nothing, else.
+    bool PutCodes(uint32_t x, uint32_t n) {
+#if defined(__SSE2__)
+        const __m128i codes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(m_facts.deltaCodes + x));
+        const unsigned zero =
+            static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi16(codes, _mm_setzero_si128())));
+        if ((zero & kCodeLanes[n]) != 0) return false;
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(m_out),
+                         _mm_or_si128(_mm_slli_epi16(codes, 8), _mm_srli_epi16(codes, 8)));
+        m_out += 2 * n;
+        return true;
+#else
+        (void)x, (void)n;
+        return false;
+#endif
+    }
+
     // The data of at most 8 pixels [from, to): the head of a command.
     void PutHead(uint32_t from, uint32_t to) {
-#if defined(__SSE2__)
-        if (to <= m_last) {
-            const uint32_t n = to - from;
-            const __m128i codes =
-                _mm_loadu_si128(reinterpret_cast<const __m128i*>(m_facts.deltaCodes + from));
-            const unsigned zero =
-                static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi16(codes, _mm_setzero_si128())));
-            if ((zero & kCodeLanes[n]) == 0) {
-                _mm_storeu_si128(reinterpret_cast<__m128i*>(m_out),
-                                 _mm_or_si128(_mm_slli_epi16(codes, 8), _mm_srli_epi16(codes, 8)));
-                m_out += 2 * n;
-                return;
-            }
-        }
-#endif
+        if (to <= m_last && PutCodes(from, to - from)) return;
         PutPixels(from, to);
     }
 
+    // The data of pixels [from, to), 8 at a time where their deltas fit.
     void PutPixels(uint32_t from, uint32_t to) {
         uint32_t x = from;
-#if defined(__SSE2__)
-        // Up to 8 pixels before the last at a time: when all their deltas
-        // fit, their codes byte-swapped into one store.
         const uint32_t fast = to < m_last ? to : m_last;
         while (x < fast) {
             const uint32_t n = fast - x < 8 ? fast - x : 8;
-            const __m128i codes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(m_facts.deltaCodes + x));
-            const unsigned zero =
-                static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi16(codes, _mm_setzero_si128())));
-            if ((zero & kCodeLanes[n]) == 0) {
-                _mm_storeu_si128(reinterpret_cast<__m128i*>(m_out),
-                                 _mm_or_si128(_mm_slli_epi16(codes, 8), _mm_srli_epi16(codes, 8)));
-                m_out += 2 * n;
-            } else {
+            if (!PutCodes(x, n)) {
                 for (uint32_t i = 0; i < n; ++i) PutPixelAt(x + i);
             }
             x += n;
         }
-#endif
         for (; x < to; ++x) {
             if (x < m_last) {
                 PutPixelAt(x);
@@ -240,6 +233,7 @@ class RowCoder {
             }
         }
     }
+
     // The data of a pixel before the last, from its delta code.
     void PutPixelAt(uint32_t x) {
         const uint32_t delta = m_facts.deltaCodes[x];
@@ -302,8 +296,7 @@ Mode10::Mode10(uint32_t rowBytes)
             new (std::nothrow) unsigned char[3 * static_cast<uint64_t>(Mode10Planes::PlaneBytes(pixels))];
         m_pNextSeedRow =
             new (std::nothrow) unsigned char[3 * static_cast<uint64_t>(Mode10Planes::PlaneBytes(pixels))];
-        m_pRowBits =
-            new (std::nothrow) uint64_t[4 * (static_cast<uint64_t>(Mode10RowFacts::Words(pixels)) + 1)];
+        m_pRowBits = new (std::nothrow) uint64_t[Mode10RowFacts::BitWords(pixels)];
         m_pDeltaCodes = new (std::nothrow) uint16_t[pixels + kCodeSlack];
     }
     if (m_pCompressedBuffer == nullptr || m_pSeedRow == nullptr || m_pNextSeedRow == nullptr ||
