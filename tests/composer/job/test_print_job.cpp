@@ -72,8 +72,7 @@ TEST_F(PrintJobTest, DirectPrintIsComposed) {
 }
 
 TEST_F(PrintJobTest, WithoutAComposerOnlyTheStartIsNotified) {
-    // No PDL type, types outside 1 to 5, and the types whose composers are
-    // not part of the library yet.
+    // No PDL type, and types outside 1 to 5.
     for (int type : {-1, 0, 6}) {
         vpc_test::MemoryOutputStream stream;
         vpc_test::StatusRecorder status;
