@@ -36,6 +36,12 @@ void IPDLComposer::notify(IPrintingStatusMonitor::Enum_PrintingStatusType type, 
     m_statusMonitor.Notify(type, value);
 }
 
+void IPDLComposer::notifyBandProgress(uint32_t bandIndex, uint32_t bandCount) {
+    const double percent = static_cast<double>(bandIndex) / bandCount * 100;
+    notify(IPrintingStatusMonitor::PRINTING_STATUSTYPE_PROGRESS,
+           static_cast<long>(static_cast<uint32_t>(percent)));
+}
+
 // --- Base steps ---
 
 int IPDLComposer::prepareToPrint() {

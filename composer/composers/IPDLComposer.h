@@ -179,6 +179,9 @@ class IPDLComposer {
     bool isContinue() const { return m_continueFlag.load(std::memory_order_relaxed) != 0; }
     // One status notification.
     void notify(IPrintingStatusMonitor::Enum_PrintingStatusType type, long value);
+    // The progress of the frame-buffer composers after a band: band index
+    // (from 0) / bands x 100, in double precision, truncated.
+    void notifyBandProgress(uint32_t bandIndex, uint32_t bandCount);
 
     uint16_t m_usJobCopies;                      // passes of the page loop over the document set
     uint16_t m_usUnCollateCopies;                // copies of each page asked of beginPage and endPage

@@ -386,9 +386,7 @@ int FAXComposer::completedToMakeBandDataFB(int bandIndex, unsigned char* bandDat
     m_pBandedStream->CopyPreBuffer(kPreBufferLines * stride);
     if (ok == 0) return 0;
 
-    const double percent = double(bandIndex) / m_nBandCount * 100;
-    notify(IPrintingStatusMonitor::PRINTING_STATUSTYPE_PROGRESS,
-           static_cast<long>(static_cast<uint32_t>(percent)));
+    notifyBandProgress(static_cast<uint32_t>(bandIndex), m_nBandCount);
     return 1;
 }
 

@@ -256,9 +256,7 @@ int PCL3GUIComposer::completedToMakeBandDataFB(int bandIndex, unsigned char* ban
         }
         return 0;
     }
-    const double percent = static_cast<double>(bandIndex) / static_cast<double>(m_nBandCount) * 100.0;
-    notify(IPrintingStatusMonitor::PRINTING_STATUSTYPE_PROGRESS,
-           static_cast<long>(static_cast<uint32_t>(percent)));
+    notifyBandProgress(static_cast<uint32_t>(bandIndex), m_nBandCount);
     return 1;
 }
 

@@ -361,9 +361,7 @@ int VPLComposer::completedToMakeBandDataFB(int bandIndex, unsigned char* bandDat
     if (hasImage != 0) ok = doVCMS(bandData, width, lines, m_nColorMode, m_ppBandBuffer);
     // The band goes out even when its conversion failed.
     if (!writeBandData(bandIndex, m_ppBandBuffer, m_nBandBufferSize, hasImage)) ok = false;
-    const double progress = static_cast<double>(bandIndex) / m_nBandCount * 100;
-    notify(IPrintingStatusMonitor::PRINTING_STATUSTYPE_PROGRESS,
-           static_cast<long>(static_cast<uint32_t>(progress)));
+    notifyBandProgress(static_cast<uint32_t>(bandIndex), m_nBandCount);
     return ok ? 1 : 0;
 }
 
