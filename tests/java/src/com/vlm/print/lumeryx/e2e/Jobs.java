@@ -7,11 +7,16 @@ import com.vlm.print.lumeryx.printoptionattribute.PDLType;
 import com.vlm.print.lumeryx.printoptionattribute.PrintOptionAttributeSet;
 import com.vlm.print.lumeryx.pagedata.DirectPrintDoc;
 import com.vlm.print.lumeryx.pagedata.DirectPrintDocSet;
+import com.vlm.print.lumeryx.pagedata.FileImageData;
+import com.vlm.print.lumeryx.pagedata.Page;
+import com.vlm.print.lumeryx.pagedata.PageSet;
 import java.io.ByteArrayOutputStream;
 import java.io.IOException;
 import java.nio.charset.StandardCharsets;
 import java.nio.file.Files;
 import java.nio.file.Path;
+import java.nio.file.Paths;
+import java.util.Arrays;
 import java.util.Random;
 
 /**
@@ -34,6 +39,18 @@ final class Jobs {
         options.datas.add(new JobName(JOB_NAME));
         options.datas.add(new PDLType(3, null));
         return options;
+    }
+
+    /** The bundled landscape photo and scanned letter, a page each, as they are. */
+    static PageSet bundledImagePages() {
+        Path images = Paths.get(System.getProperty("vpc.samples", "samples"), "images");
+        PageSet pages = new PageSet();
+        for (String name : Arrays.asList("photo.jpg", "letter.png")) {
+            Page page = new Page(1);
+            page.listPrintedData.add(new FileImageData(0, 0, 0, 0, 0, 0, 0, images.resolve(name).toString()));
+            pages.datas.add(page);
+        }
+        return pages;
     }
 
     /** A file of {@code size} bytes that differ from those of other seeds. */

@@ -7,9 +7,6 @@ import static org.junit.Assert.assertTrue;
 import com.vlm.print.lumeryx.PDLComposer;
 import com.vlm.print.lumeryx.RecordingStatusMonitor;
 import com.vlm.print.lumeryx.io.RecordingOutputStream;
-import com.vlm.print.lumeryx.pagedata.FileImageData;
-import com.vlm.print.lumeryx.pagedata.Page;
-import com.vlm.print.lumeryx.pagedata.PageSet;
 import com.vlm.print.lumeryx.printoptionattribute.Chromaticity;
 import com.vlm.print.lumeryx.printoptionattribute.JobName;
 import com.vlm.print.lumeryx.printoptionattribute.MediaInfo;
@@ -17,8 +14,6 @@ import com.vlm.print.lumeryx.printoptionattribute.PDLType;
 import com.vlm.print.lumeryx.printoptionattribute.PrintOptionAttributeSet;
 import com.vlm.print.lumeryx.printoptionattribute.Resolution;
 import java.nio.charset.StandardCharsets;
-import java.nio.file.Path;
-import java.nio.file.Paths;
 import java.util.ArrayList;
 import java.util.Arrays;
 import java.util.List;
@@ -30,7 +25,6 @@ import org.junit.Test;
  * here from the printer's command format.
  */
 public class Pcl3guiJobTest {
-    private static final Path IMAGES = Paths.get(System.getProperty("vpc.samples", "samples"), "images");
     private static final String ESC = "\u001b";
     private static final String RESET_UEL = ESC + "E" + ESC + "%-12345X";
 
@@ -44,16 +38,6 @@ public class Pcl3guiJobTest {
         options.datas.add(new Resolution(dpi, dpi));
         options.datas.add(new PDLType(4, null));
         return options;
-    }
-
-    private static PageSet samplePages() {
-        PageSet pages = new PageSet();
-        for (String name : Arrays.asList("photo.jpg", "letter.png")) {
-            Page page = new Page(1);
-            page.listPrintedData.add(new FileImageData(0, 0, 0, 0, 0, 0, 0, IMAGES.resolve(name).toString()));
-            pages.datas.add(page);
-        }
-        return pages;
     }
 
     /** What one page's raster carried. */
@@ -115,7 +99,7 @@ public class Pcl3guiJobTest {
     public void theSampleImagesPrintAsAPcl3guiJob() throws Exception {
         RecordingOutputStream out = new RecordingOutputStream();
         RecordingStatusMonitor monitor = new RecordingStatusMonitor();
-        assertEquals(1, composer.generatePDLData(options(600), samplePages(), out, monitor));
+        assertEquals(1, composer.generatePDLData(options(600), Jobs.bundledImagePages(), out, monitor));
 
         // Start, the job of 2 pages, each page with its progress, the end.
         int[] events = monitor.events();
@@ -158,7 +142,7 @@ public class Pcl3guiJobTest {
     public void aResolutionThePrinterDoesNotReadIsRefusedBeforeTheStreamOpens() throws Exception {
         RecordingOutputStream out = new RecordingOutputStream();
         RecordingStatusMonitor monitor = new RecordingStatusMonitor();
-        assertEquals(0, composer.generatePDLData(options(1200), samplePages(), out, monitor));
+        assertEquals(0, composer.generatePDLData(options(1200), Jobs.bundledImagePages(), out, monitor));
         assertArrayEquals(new int[] {0, 0, 7, 99}, monitor.events());
         assertEquals(0, out.openCalls);
         assertEquals(0, out.writeCalls);

@@ -7,9 +7,6 @@ import static org.junit.Assert.assertTrue;
 import com.vlm.print.lumeryx.PDLComposer;
 import com.vlm.print.lumeryx.RecordingStatusMonitor;
 import com.vlm.print.lumeryx.io.RecordingOutputStream;
-import com.vlm.print.lumeryx.pagedata.FileImageData;
-import com.vlm.print.lumeryx.pagedata.Page;
-import com.vlm.print.lumeryx.pagedata.PageSet;
 import com.vlm.print.lumeryx.printoptionattribute.Chromaticity;
 import com.vlm.print.lumeryx.printoptionattribute.JobName;
 import com.vlm.print.lumeryx.printoptionattribute.MediaInfo;
@@ -46,17 +43,6 @@ public class VplJobTest {
         String tables = SAMPLES.resolve("colour/standin.cts").toString();
         options.datas.add(new PDLType(2, new VPLTypeInfo(tables, version, compression, 0)));
         return options;
-    }
-
-    private static PageSet samplePages() {
-        PageSet pages = new PageSet();
-        for (String name : Arrays.asList("photo.jpg", "letter.png")) {
-            Page page = new Page(1);
-            page.listPrintedData.add(new FileImageData(0, 0, 0, 0, 0, 0, 0,
-                    SAMPLES.resolve("images").resolve(name).toString()));
-            pages.datas.add(page);
-        }
-        return pages;
     }
 
     /** What a version 3 JBIG page holds, counted while its records are walked. */
@@ -130,7 +116,7 @@ public class VplJobTest {
     public void theSampleImagesPrintAsAVersion3JbigJob() throws Exception {
         RecordingOutputStream out = new RecordingOutputStream();
         RecordingStatusMonitor monitor = new RecordingStatusMonitor();
-        assertEquals(1, composer.generatePDLData(options(3, 3, 1), samplePages(), out, monitor));
+        assertEquals(1, composer.generatePDLData(options(3, 3, 1), Jobs.bundledImagePages(), out, monitor));
 
         // Start, the job, each page with one progress value per band, the end.
         int[] expected = new int[4 + PAGES * (4 + 2 * BANDS) + 2];
@@ -179,7 +165,7 @@ public class VplJobTest {
     public void anUnsupportedCompressionIsRefusedBeforeAnythingIsWritten() {
         RecordingOutputStream out = new RecordingOutputStream();
         RecordingStatusMonitor monitor = new RecordingStatusMonitor();
-        assertEquals(0, composer.generatePDLData(options(1, 3, 0), samplePages(), out, monitor));
+        assertEquals(0, composer.generatePDLData(options(1, 3, 0), Jobs.bundledImagePages(), out, monitor));
         assertArrayEquals(new int[] {0, 0, 7, 6}, monitor.events());
         assertEquals(0, out.openCalls);
         assertEquals(0, out.writeCalls);
