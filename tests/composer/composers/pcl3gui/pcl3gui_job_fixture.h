@@ -106,7 +106,7 @@ struct Pages {
 // Options of a job: PCL3GUI, a paper of `width` x `height` dots with
 // margins `margin` (0 prints borderless), media size and type, colour or
 // not, one resolution for both directions (0: no Resolution option).
-struct JobSpec {
+struct JobSetup {
     int32_t width = 300, height = 200, margin = 20;
     int mediaSize = 1, mediaType = 1;
     int colour = 1;
@@ -117,7 +117,7 @@ struct JobSpec {
     bool edgeToEdge = false;  // one frame per sheet without a gap around it
 };
 
-inline void Fill(PrintOptionSet& options, const JobSpec& s) {
+inline void Fill(PrintOptionSet& options, const JobSetup& s) {
     options.Add(PDLType(PDLType::PDLTYPE_PCL3GUI));
     options.Add(
         Media(s.mediaSize, s.mediaType, {s.width, s.height}, {s.margin, s.margin, s.margin, s.margin}, 0));
@@ -171,11 +171,11 @@ struct JobRun {
 };
 
 // Runs one whole job through a real composer and reads it back.
-inline JobRun RunJob(const JobSpec& spec, const PageData::DocumentSet& documents,
+inline JobRun RunJob(const JobSetup& setup, const PageData::DocumentSet& documents,
                      const std::function<void(vpc_test::MemoryOutputStream&)>& configure = nullptr,
                      const std::function<void(RecordingComposer&, std::atomic<int32_t>&)>& arm = nullptr) {
     PrintOptionSet options;
-    Fill(options, spec);
+    Fill(options, setup);
     vpc_test::MemoryOutputStream stream;
     if (configure) configure(stream);
     vpc_test::StatusRecorder status;

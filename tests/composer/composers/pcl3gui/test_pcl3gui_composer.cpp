@@ -29,16 +29,16 @@ struct PictureSize {
 
 struct WholeJobCase {
     const char* name;
-    JobSpec spec;
+    JobSetup setup;
     std::vector<PictureSize> images;
     std::vector<bool> blankPages;       // per page of the stream: a blank duplex back
     std::vector<std::string> pjlLines;  // the PCL3GUI lines before the language switch
 };
 
-JobSpec Spec(const std::function<void(JobSpec&)>& change) {
-    JobSpec spec;
-    change(spec);
-    return spec;
+JobSetup Setup(const std::function<void(JobSetup&)>& change) {
+    JobSetup setup;
+    change(setup);
+    return setup;
 }
 
 const std::vector<bool> kTwo = {false, false};
@@ -46,7 +46,7 @@ const std::vector<bool> kTwo = {false, false};
 // A borderless page of 716 x 512 pixels at 600 dpi, four bands exactly,
 // with one frame covering all of it: an image of its proportions fills the
 // last band down to its last row.
-const JobSpec kFullPages = Spec([](JobSpec& s) {
+const JobSetup kFullPages = Setup([](JobSetup& s) {
     s.margin = 0;
     s.height = 198;
     s.edgeToEdge = true;
@@ -62,7 +62,7 @@ TEST_P(PCL3GUIWholeJob, ReadsBackAsThePaintedBands) {
     const WholeJobCase& c = GetParam();
     Pages pages;
     for (const PictureSize& size : c.images) pages.Add(size.width, size.height);
-    const JobRun run = RunJob(c.spec, pages.documents);
+    const JobRun run = RunJob(c.setup, pages.documents);
     ASSERT_EQ(run.result, 1);
     ASSERT_EQ(run.job.error, "") << "at byte " << run.job.errorOffset;
     EXPECT_TRUE(run.job.endOfJob);
@@ -78,8 +78,8 @@ TEST_P(PCL3GUIWholeJob, ReadsBackAsThePaintedBands) {
     EXPECT_EQ(lines.back(), "@PJL EOJ\n");
 
     ASSERT_EQ(run.job.pages.size(), c.blankPages.size());
-    const int f = c.spec.resolution == 300 ? 1 : 2;
-    const bool borderless = c.spec.margin == 0;
+    const int f = c.setup.resolution == 300 ? 1 : 2;
+    const bool borderless = c.setup.margin == 0;
     const uint32_t bandHeight = 64u * f;
     EXPECT_EQ(run.bandHeight, bandHeight);
     const uint32_t rasterHeight = static_cast<uint32_t>(run.paperHeight * f);
@@ -95,7 +95,7 @@ TEST_P(PCL3GUIWholeJob, ReadsBackAsThePaintedBands) {
         EXPECT_EQ(page.yResolution, 300 * f);
         EXPECT_EQ(page.unitResolution, 300 * f);
         EXPECT_EQ(page.compression, 10);
-        EXPECT_EQ(page.mono, c.spec.colour == 0);
+        EXPECT_EQ(page.mono, c.setup.colour == 0);
         EXPECT_EQ(page.borderless[0], borderless ? 29 * f : -1);
         EXPECT_EQ(page.borderless[1], borderless ? 29 * f : -1);
         EXPECT_TRUE(page.rasterStarted && page.rasterEnded);
@@ -121,7 +121,7 @@ TEST_P(PCL3GUIWholeJob, ReadsBackAsThePaintedBands) {
     // Status: begin job, per page begin, progress for each band with an
     // image (band index / bands x 100, truncated), end; end job.
     // The frame counts every copy, also those the printer makes.
-    const long total = static_cast<long>(c.images.size()) * (c.spec.copies > 0 ? c.spec.copies : 1);
+    const long total = static_cast<long>(c.images.size()) * (c.setup.copies > 0 ? c.setup.copies : 1);
     Events expected = {{kBegin, total}};
     for (size_t p = 0; p < painted; ++p) {
         expected.push_back({kBeginPage, static_cast<long>(p + 1)});
@@ -137,9 +137,9 @@ TEST_P(PCL3GUIWholeJob, ReadsBackAsThePaintedBands) {
 INSTANTIATE_TEST_SUITE_P(
     Jobs, PCL3GUIWholeJob,
     ::testing::Values(
-        WholeJobCase{"TwoPagesAt600", JobSpec{}, {{120, 80}, {90, 140}}, kTwo, {}},
+        WholeJobCase{"TwoPagesAt600", JobSetup{}, {{120, 80}, {90, 140}}, kTwo, {}},
         WholeJobCase{"TwoPagesAt300Monochrome",
-                     Spec([](JobSpec& s) {
+                     Setup([](JobSetup& s) {
                          s.resolution = 300;
                          s.colour = 0;
                      }),
@@ -147,9 +147,9 @@ INSTANTIATE_TEST_SUITE_P(
                      kTwo,
                      {}},
         WholeJobCase{
-            "DefaultResolutionIs600", Spec([](JobSpec& s) { s.resolution = 0; }), {{50, 50}}, {false}, {}},
+            "DefaultResolutionIs600", Setup([](JobSetup& s) { s.resolution = 0; }), {{50, 50}}, {false}, {}},
         WholeJobCase{"CollatedCopies",
-                     Spec([](JobSpec& s) {
+                     Setup([](JobSetup& s) {
                          s.copies = 2;
                          s.collate = 2;
                      }),
@@ -158,7 +158,7 @@ INSTANTIATE_TEST_SUITE_P(
                      {}},
         // The printer makes page copies: the pages go once.
         WholeJobCase{"PageCopies",
-                     Spec([](JobSpec& s) {
+                     Setup([](JobSetup& s) {
                          s.copies = 3;
                          s.collate = 1;
                      }),
@@ -168,7 +168,7 @@ INSTANTIATE_TEST_SUITE_P(
         // Three pages twice on both sides: the second copy starts on a new
         // sheet behind a blank back.
         WholeJobCase{"DuplexOddPagesCollated",
-                     Spec([](JobSpec& s) {
+                     Setup([](JobSetup& s) {
                          s.copies = 2;
                          s.collate = 2;
                          s.duplex = 1;
@@ -177,7 +177,7 @@ INSTANTIATE_TEST_SUITE_P(
                      {false, false, false, true, false, false, false},
                      {"@PJL SET DUPLEX=ON\r\n", "@PJL SET BINDING=LONGEDGE\r\n"}},
         WholeJobCase{"DuplexShortEdgeEvenPages",
-                     Spec([](JobSpec& s) {
+                     Setup([](JobSetup& s) {
                          s.copies = 2;
                          s.collate = 2;
                          s.duplex = 2;
@@ -186,9 +186,9 @@ INSTANTIATE_TEST_SUITE_P(
                      {false, false, false, false},
                      {"@PJL SET DUPLEX=ON\r\n", "@PJL SET BINDING=SHORTEDGE\r\n"}},
         WholeJobCase{
-            "BorderlessAt600", Spec([](JobSpec& s) { s.margin = 0; }), {{120, 80}, {90, 140}}, kTwo, {}},
+            "BorderlessAt600", Setup([](JobSetup& s) { s.margin = 0; }), {{120, 80}, {90, 140}}, kTwo, {}},
         WholeJobCase{"BorderlessMonochromeAt300",
-                     Spec([](JobSpec& s) {
+                     Setup([](JobSetup& s) {
                          s.margin = 0;
                          s.colour = 0;
                          s.resolution = 300;
@@ -199,7 +199,7 @@ INSTANTIATE_TEST_SUITE_P(
                      {"@PJL SET DUPLEX=OFF\r\n"}},
         // A raster width of 3 mod 4: the band rows carry a padding pixel.
         WholeJobCase{"OddWidthAt300",
-                     Spec([](JobSpec& s) {
+                     Setup([](JobSetup& s) {
                          s.width = 203;
                          s.resolution = 300;
                      }),
@@ -250,12 +250,12 @@ TEST(PCL3GUIComposer, LaysOutLetterPagesAtEachResolution) {
         SCOPED_TRACE(c.name);
         Pages pages;
         pages.Add(200, 150);
-        JobSpec spec;
-        spec.width = 2550;
-        spec.height = 3300;
-        spec.margin = c.margin;
-        spec.resolution = c.resolution;
-        const JobRun run = RunJob(spec, pages.documents);
+        JobSetup setup;
+        setup.width = 2550;
+        setup.height = 3300;
+        setup.margin = c.margin;
+        setup.resolution = c.resolution;
+        const JobRun run = RunJob(setup, pages.documents);
         ASSERT_EQ(run.result, 1);
         ASSERT_EQ(run.job.error, "");
         EXPECT_EQ(run.paperWidth, c.paperWidth);
@@ -309,7 +309,7 @@ TEST(PCL3GUIComposer, RefusesJobsItCannotPrintBeforeOpeningTheOutput) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         PrintOptionSet options;
-        Fill(options, JobSpec{});
+        Fill(options, JobSetup{});
         c.change(options);
         vpc_test::MemoryOutputStream stream;
         vpc_test::StatusRecorder status;
@@ -329,11 +329,11 @@ TEST(PCL3GUIComposer, AcceptsTheLargestPaperItsBandsFit) {
     for (int32_t width : {3508, 4500}) {
         Pages pages;
         pages.Add(30, 20);
-        JobSpec spec;
-        spec.width = width;
-        spec.height = 300;
-        spec.margin = width == 3508 ? 0 : 50;
-        const JobRun run = RunJob(spec, pages.documents);
+        JobSetup setup;
+        setup.width = width;
+        setup.height = 300;
+        setup.margin = width == 3508 ? 0 : 50;
+        const JobRun run = RunJob(setup, pages.documents);
         EXPECT_EQ(run.result, 1) << width;
         EXPECT_EQ(run.job.error, "") << width;
     }
@@ -342,14 +342,14 @@ TEST(PCL3GUIComposer, AcceptsTheLargestPaperItsBandsFit) {
 TEST(PCL3GUIComposer, ReportsAFailedOutputAndWritesNoEnd) {
     Pages pages;
     pages.Add(120, 80).Add(90, 140);
-    const JobRun whole = RunJob(JobSpec{}, pages.documents);
+    const JobRun whole = RunJob(JobSetup{}, pages.documents);
     ASSERT_EQ(whole.result, 1);
     const int buffers = static_cast<int>((whole.bytes.size() + 1023) / 1024);
     // In the padding, in the page set-up, in the rows, at the very end.
     for (int n : {1, 11, 12, buffers / 2, buffers - 1, buffers}) {
         SCOPED_TRACE("failing buffer " + std::to_string(n));
-        const JobRun run =
-            RunJob(JobSpec{}, pages.documents, [n](vpc_test::MemoryOutputStream& s) { s.FailWritesFrom(n); });
+        const JobRun run = RunJob(JobSetup{}, pages.documents,
+                                  [n](vpc_test::MemoryOutputStream& s) { s.FailWritesFrom(n); });
         EXPECT_EQ(run.result, 0);
         ASSERT_FALSE(run.events.empty());
         EXPECT_EQ(run.events.back(), (vpc_test::StatusRecorder::Event{kError, 4}));
@@ -363,10 +363,10 @@ TEST(PCL3GUIComposer, ReportsAFailedOutputAndWritesNoEnd) {
 TEST(PCL3GUIComposer, ACancelDuringAPageStopsItsBands) {
     Pages pages;
     pages.Add(120, 300).Add(90, 140);
-    JobSpec spec;
-    spec.height = 400;
+    JobSetup setup;
+    setup.height = 400;
     const JobRun run =
-        RunJob(spec, pages.documents, nullptr, [](RecordingComposer& composer, std::atomic<int32_t>& flag) {
+        RunJob(setup, pages.documents, nullptr, [](RecordingComposer& composer, std::atomic<int32_t>& flag) {
             composer.afterBand = [&flag](int band) {
                 if (band == 1) flag = 0;
             };
@@ -384,7 +384,7 @@ TEST(PCL3GUIComposer, ACancelDuringAPageStopsItsBands) {
 TEST(PCL3GUIComposer, RefusesADocumentThatIsNotAPage) {
     vpc_test::LogCapture log;
     PrintOptionSet options;
-    Fill(options, JobSpec{});
+    Fill(options, JobSetup{});
     vpc_test::MemoryOutputStream stream;
     vpc_test::StatusRecorder status;
     std::atomic<int32_t> flag{1};

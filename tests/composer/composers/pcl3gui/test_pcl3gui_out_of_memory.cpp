@@ -61,7 +61,7 @@ TEST(PCL3GUIOutOfMemory, ReportsErrorOneForEachBufferThatCannotBeHad) {
         JobRun run;
         {
             ArmedAllocation armed(c.failingSize);
-            run = RunJob(JobSpec{}, pages.documents);
+            run = RunJob(JobSetup{}, pages.documents);
         }
         EXPECT_EQ(run.result, 0);
         EXPECT_EQ(run.events, c.expected);
