@@ -4,8 +4,8 @@
 // from the middle of the 18-megapixel photo that bench_image_reader makes
 // (found beside this program), or of the JPEG file given with --photo. The
 // compressor is made once, outside the timed loop, and codes the band's
-// rows in turn as the composer does; the throughput counted is the band's
-// RGB bytes.
+// rows in turn as the composer does, with its SSE2 loops and with their
+// portable twins; the throughput counted is the band's RGB bytes.
 //
 //   bench_mode10 [--photo photo.jpg] [benchmark options]
 #include <benchmark/benchmark.h>
@@ -20,6 +20,7 @@
 
 #include "bench/bench_process.h"
 #include "composer/composers/pcl3gui/Mode10.h"
+#include "composer/composers/pcl3gui/Mode10RowFacts.h"
 
 extern "C" {
 #include <jpeglib.h>
@@ -101,6 +102,8 @@ std::vector<unsigned char> RgbBand(Content content) {
 
 void BM_Mode10(benchmark::State& state) {
     std::vector<unsigned char> band = RgbBand(static_cast<Content>(state.range(0)));
+    // The SSE2 loops, or their portable twins (same bytes).
+    VelmoraPDLComposer::PDLComposer::PCL3GUIComposer::UseMode10PlainLoops(state.range(1) != 0);
     if (band.empty()) {
         state.SkipWithError("the photo could not be read");
         return;
@@ -117,11 +120,14 @@ void BM_Mode10(benchmark::State& state) {
     state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * kRowBytes * kRows);
     state.counters["coded_per_band"] =
         benchmark::Counter(static_cast<double>(coded) / static_cast<double>(state.iterations()));
+    VelmoraPDLComposer::PDLComposer::PCL3GUIComposer::UseMode10PlainLoops(false);
 }
 
-BENCHMARK(BM_Mode10)->ArgName("photo")->Arg(kPhoto)->Unit(benchmark::kMicrosecond);
-BENCHMARK(BM_Mode10)->ArgName("text")->Arg(kText)->Unit(benchmark::kMicrosecond);
-BENCHMARK(BM_Mode10)->ArgName("blank")->Arg(kBlank)->Unit(benchmark::kMicrosecond);
+// Content 0 photo, 1 text-like, 2 blank; plain 1 for the portable loops.
+BENCHMARK(BM_Mode10)
+    ->ArgNames({"content", "plain"})
+    ->ArgsProduct({{kPhoto, kText, kBlank}, {0, 1}})
+    ->Unit(benchmark::kMicrosecond);
 
 }  // namespace
 

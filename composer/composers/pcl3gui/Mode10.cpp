@@ -194,6 +194,7 @@ class RowCoder {
     // one store, when all their deltas fit; false, writing nothing, else.
     bool PutCodes(uint32_t x, uint32_t n) {
 #if defined(__SSE2__)
+        if (m_fPlainLoops) return false;
         const __m128i codes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(m_facts.deltaCodes + x));
         const unsigned zero =
             static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi16(codes, _mm_setzero_si128())));
@@ -271,8 +272,9 @@ class RowCoder {
     unsigned char* m_out;
     unsigned char* const m_start;
     const Mode10RowFacts& m_facts;
-    uint32_t m_cache = kWhite;  // the cached colour
-    uint32_t m_lastValue = 0;   // the last pixel's own value
+    const bool m_fPlainLoops = Mode10PlainLoops();  // the portable loops only
+    uint32_t m_cache = kWhite;                      // the cached colour
+    uint32_t m_lastValue = 0;                       // the last pixel's own value
 };
 
 }  // namespace

@@ -10,6 +10,8 @@ namespace PCL3GUIComposer {
 
 namespace {
 
+bool g_fPlainLoops = false;
+
 // The facts of pixels [from, to), one at a time; the bit words they fall
 // in are cleared first by the caller.
 void FactsByPixel(const unsigned char* row, const Mode10Planes& seed, uint32_t pixels, uint32_t from,
@@ -19,9 +21,13 @@ void FactsByPixel(const unsigned char* row, const Mode10Planes& seed, uint32_t p
         const uint32_t above = seed.PixelAt(x);
         rowPlanes.Set(x, v);
         const uint64_t bit = uint64_t{1} << (x % 64);
-        if (v == above) facts.sameAbove[x / 64] |= bit;
         if (x + 1 < pixels && v == Mode10PixelAt(row, x + 1)) facts.sameNext[x / 64] |= bit;
-        facts.deltaCodes[x] = static_cast<uint16_t>(Mode10DeltaCode(v, above));
+        // Codes are read only where a pixel differs from the one above.
+        if (v == above) {
+            facts.sameAbove[x / 64] |= bit;
+        } else {
+            facts.deltaCodes[x] = static_cast<uint16_t>(Mode10DeltaCode(v, above));
+        }
     }
 }
 
@@ -122,6 +128,14 @@ inline void Facts16(const unsigned char* row, const Mode10Planes& seed, uint32_t
 
 }  // namespace
 
+void UseMode10PlainLoops(bool plain) {
+    g_fPlainLoops = plain;
+}
+
+bool Mode10PlainLoops() {
+    return g_fPlainLoops;
+}
+
 void FindMode10RowFactsByPixel(const unsigned char* row, const Mode10Planes& seed, uint32_t pixels,
                                const Mode10RowFacts& facts, const Mode10Planes& rowPlanes) {
     ClearBits(pixels, facts);
@@ -134,7 +148,9 @@ void FindMode10RowFacts(const unsigned char* row, const Mode10Planes& seed, uint
     ClearBits(pixels, facts);
     uint32_t x = 0;
 #if defined(__SSE2__)
-    for (; x + 16 <= pixels; x += 16) Facts16(row, seed, pixels, x, facts, rowPlanes);
+    if (!g_fPlainLoops) {
+        for (; x + 16 <= pixels; x += 16) Facts16(row, seed, pixels, x, facts, rowPlanes);
+    }
 #endif
     FactsByPixel(row, seed, pixels, x, pixels, facts, rowPlanes);
     JoinStops(pixels, facts);

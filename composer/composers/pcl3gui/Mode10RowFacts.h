@@ -99,9 +99,16 @@ struct Mode10RowFacts {
     }
 };
 
+// Makes the Mode 10 coder take its portable loops instead of the SSE2 ones
+// (which give the same bytes) while `plain` is true, so that tests and
+// benchmarks can compare the two. Production code never calls it.
+void UseMode10PlainLoops(bool plain);
+bool Mode10PlainLoops();
+
 // Finds the facts of the `pixels` pixels of `row` (pixels x 3 bytes)
 // against the planes of the seed row, and writes the row's own planes into
-// `rowPlanes`.
+// `rowPlanes`; 16 pixels at a time with SSE2 unless the plain loops are
+// chosen.
 void FindMode10RowFacts(const unsigned char* row, const Mode10Planes& seed, uint32_t pixels,
                         const Mode10RowFacts& facts, const Mode10Planes& rowPlanes);
 // The same, pixel by pixel.

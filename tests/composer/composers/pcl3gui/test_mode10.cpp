@@ -286,10 +286,19 @@ void RoundTrip(uint32_t width, int rows, uint32_t rngSeed) {
     Bytes above(rowBytes, 0xFF);
     Bytes printerSeed(rowBytes, 0xFF);
     Bytes decoded(rowBytes);
+    Mode10 plain(rowBytes);  // the same rows through the portable loops
     for (int i = 0; i < rows; ++i) {
         const Bytes input = maker.Next(above, width);
         Bytes row = input;
         ASSERT_TRUE(mode10.Process(row.data(), rowBytes));
+        Bytes plainRow = input;
+        VelmoraPDLComposer::PDLComposer::PCL3GUIComposer::UseMode10PlainLoops(true);
+        plain.Process(plainRow.data(), rowBytes);
+        VelmoraPDLComposer::PDLComposer::PCL3GUIComposer::UseMode10PlainLoops(false);
+        ASSERT_EQ(
+            Bytes(plain.getCompressedBuffer(), plain.getCompressedBuffer() + plain.getCompressedSize()),
+            Bytes(mode10.getCompressedBuffer(), mode10.getCompressedBuffer() + mode10.getCompressedSize()))
+            << "row " << i << ": the SSE2 and the portable loops disagree";
         ASSERT_LE(mode10.getCompressedSize(), rowBytes + rowBytes / 2);
         // The row is handed back unchanged but for blue's lowest bit of its
         // last pixel.
