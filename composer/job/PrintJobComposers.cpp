@@ -1,5 +1,6 @@
-// The composer of each PDL type. A type whose composer is not part of the
-// library answers null, so the job prints nothing and answers 0.
+// The composer of each PDL type: 1 PCL XL, 2 VPL, 3 direct print, 4
+// PCL3GUI, 5 FAX. Any other type answers null, so the job prints nothing
+// and answers 0.
 #include <new>
 
 #include "composer/composers/directprint/DirectPrintComposer.h"
