@@ -103,6 +103,12 @@ Status ImageDecoder::setInterleavedTmpStream(const SharedPtr<IOStream>& stream) 
     return StatusOk;
 }
 
+Status ImageDecoder::setRereadTmpStream(const SharedPtr<IOStream>& stream) {
+    if (state != StateInitialized) return StatusMisuse;
+    rereadTmpStream = stream;
+    return StatusOk;
+}
+
 bool ImageDecoder::canReadScanlines() const {
     return !interleaved || static_cast<bool>(tmpStream);
 }

@@ -59,6 +59,12 @@ class ImageDecoder {
     // State 1 and an interleaved image only (else 2).
     Status setInterleavedTmpStream(const SharedPtr<IOStream>& stream);
     SharedPtr<IOStream> getInterleavedTmpStream() const { return tmpStream; }
+    // State 1 only (else 2). A temporary stream in which the decoder may
+    // keep what it has decoded of the image, so that a restart does not
+    // decode the input again (a reader rotating under "Reread input"
+    // restarts once per band). A decoder without a use for it leaves it
+    // untouched; it may grow to about the size of the decoded image.
+    Status setRereadTmpStream(const SharedPtr<IOStream>& stream);
 
     bool canReadScanlines() const;
     bool canGetInterleavedImage() const { return canGetInterleaved; }
@@ -121,6 +127,10 @@ class ImageDecoder {
     SharedPtr<IOStream> tmpStream;  // the caller's temporary stream
     uint32_t decoderBufferMaxSize;  // memory the derived decoder may use for its buffers
     std::string mimeType;
+
+    // Where the decoder may keep what it decoded for restarts; empty when
+    // the caller gave none, or when the decoder could not use it.
+    SharedPtr<IOStream> rereadTmpStream;
 
   private:
     // Takes a proposed format after init or a page change; finishes the

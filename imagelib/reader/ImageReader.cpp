@@ -157,6 +157,12 @@ SharedPtr<IOStream> ImageReader::getInterleavedTmpStream() const {
     return decoder ? decoder->getInterleavedTmpStream() : SharedPtr<IOStream>();
 }
 
+Status ImageReader::setRereadTmpStream(const SharedPtr<IOStream>& stream) {
+    if (state != StateInitialized) return StatusMisuse;
+    rereadTmpStream = stream;
+    return StatusOk;
+}
+
 bool ImageReader::isInterleaved() const {
     return decoder ? decoder->isInterleaved() : false;
 }
@@ -331,6 +337,12 @@ Status ImageReader::startReadScanlines() {
     getRotatedDimensions(w, h);
     if (scaleSet && checkScaleSource(w, h) != StatusOk) return StatusMisuse;
 
+    // Every band of a rotation under "Reread input" walks the image again:
+    // the decoder may keep what it decodes for the walks after the first.
+    if (rereadTmpStream && isRotated() && policy == ImageTransformationPolicyRereadInput &&
+        decoder->getState() == ImageDecoder::StateInitialized) {
+        decoder->setRereadTmpStream(rereadTmpStream);
+    }
     Status status = restartDecoderAtWindow(0);
     if (status != StatusOk) return fail(status);
     decoderNeedsRestart = false;

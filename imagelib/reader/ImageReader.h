@@ -82,6 +82,15 @@ class ImageReader {
     Status setInterleavedTmpStream(const SharedPtr<IOStream>& stream);
     SharedPtr<IOStream> getInterleavedTmpStream() const;
     bool isInterleaved() const;
+    // State 1 only. A temporary stream for a rotation read as scanlines
+    // under "Reread input": the decoder may keep what it decodes of the
+    // image there (a baseline JPEG file its coefficients), so that the walk
+    // over the image for each band after the first starts from what was
+    // kept instead of decoding the input again. It may grow to tens of
+    // megabytes for a phone photo, so it should be a file. Without it, or
+    // for a decoder that has no use for it, every walk decodes the input
+    // again.
+    Status setRereadTmpStream(const SharedPtr<IOStream>& stream);
 
     // State 1 only; passed to the decoder.
     Status setDestImageFormat(const ImageFormat& format);
@@ -179,8 +188,9 @@ class ImageReader {
 
     uint32_t state;  // Enum_State
     ImageTransformationPolicy policy;
-    SharedPtr<IOStream> tmpStream;  // the temporary stream of policy 1
-    Window crop;                    // as set; clamped where used
+    SharedPtr<IOStream> tmpStream;        // the temporary stream of policy 1
+    SharedPtr<IOStream> rereadTmpStream;  // given to the decoder for a rotation under policy 2
+    Window crop;                          // as set; clamped where used
     Rotation rotation;
     bool scaleSet;
     uint32_t scaleWidth;  // requested output size, in output orientation
