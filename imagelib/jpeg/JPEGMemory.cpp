@@ -1,10 +1,13 @@
 #include "imagelib/jpeg/JPEGMemory.h"
 
+#include <algorithm>
 #include <cstdlib>
 #include <limits>
 
 #include "imagelib/jpeg/JPEGErrorMgr.h"
+#include "imagelib/jpeg/JPEGPackedArray.h"
 #include "imagelib/jpeg/JPEGStreamCalls.h"
+#include "imagelib/jpeg/JPEGTiledArray.h"
 
 namespace LumImgLib {
 
@@ -28,9 +31,88 @@ const JPEGBackingStore::Block* BlockFor(JPEGBackingStore* store, backing_store_p
     if (store == nullptr || !store->stream || fileOffset < 0 || byteCount < 0) return nullptr;
     const auto it = store->blocks.find(record);
     if (it == store->blocks.end()) return nullptr;
-    const uint64_t size = it->second.second;
+    const uint64_t size = it->second.size;
     if (uint64_t(fileOffset) > size || uint64_t(byteCount) > size - uint64_t(fileOffset)) return nullptr;
     return &it->second;
+}
+
+// The shape of the arrays of `bytes`, when the store's shapes give them
+// one row size and layout; else null, and the block is laid out as given.
+const JPEGArrayShape* ShapeOf(const JPEGBackingStore& store, uint64_t bytes) {
+    const JPEGArrayShape* found = nullptr;
+    for (const JPEGArrayShape& shape : store.shapes) {
+        if (shape.bytes != bytes || shape.rowBytes == 0) continue;
+        if (found != nullptr && (found->rowBytes != shape.rowBytes || found->tileBytes != shape.tileBytes ||
+                                 found->packed != shape.packed)) {
+            return nullptr;
+        }
+        found = &shape;
+    }
+    return found;
+}
+
+// The layout by columns of a block of `size` bytes at `offset`, or null;
+// `room` becomes the stream bytes the block takes here (none for a packed
+// one, which appends its chunks at the end of the stream as it is written).
+std::shared_ptr<JPEGColumnArray> ColumnsFor(JPEGBackingStore& store, uint64_t offset, uint64_t size,
+                                            uint64_t& room) {
+    room = size;
+    const JPEGArrayShape* shape = ShapeOf(store, size);
+    if (shape == nullptr || shape->tileBytes == 0) return nullptr;
+    const uint64_t rows = size / shape->rowBytes;
+    if (!shape->packed) {
+        return std::make_shared<JPEGTiledArray>(offset, rows, shape->rowBytes, shape->tileBytes,
+                                                store.arrayBufferBytes);
+    }
+    room = 0;
+    return std::make_shared<JPEGPackedArray>(rows, shape->rowBytes, shape->tileBytes, store.arrayBufferBytes,
+                                             &store.nextOffset);
+}
+
+// The bytes of each row of a tiled block the current pass needs: what the
+// arrays of its size need (all of them together).
+void PassBytes(const JPEGBackingStore& store, const JPEGBackingStore::Block& block, uint64_t& first,
+               uint64_t& end) {
+    first = 0;
+    end = block.rowBytes;
+    bool found = false;
+    for (const JPEGArrayShape& shape : store.shapes) {
+        if (shape.bytes != block.size || shape.rowBytes != block.rowBytes) continue;
+        first = found ? std::min(first, shape.passFirst) : shape.passFirst;
+        end = found ? std::max(end, shape.passEnd) : shape.passEnd;
+        found = true;
+    }
+    if (!found || first >= end) {
+        first = 0;
+        end = block.rowBytes;
+    }
+}
+
+// Whole rows of a tiled block: [firstRow, firstRow + rows).
+bool TiledRows(const JPEGBackingStore::Block& block, long fileOffset, long byteCount, uint64_t& firstRow,
+               uint64_t& rows) {
+    if (uint64_t(fileOffset) % block.rowBytes != 0 || uint64_t(byteCount) % block.rowBytes != 0) return false;
+    firstRow = uint64_t(fileOffset) / block.rowBytes;
+    rows = uint64_t(byteCount) / block.rowBytes;
+    return true;
+}
+
+// Enters the block of `record` in the store, laid out by columns when its
+// size is that of an announced array. Null, or the text of the failure;
+// nothing is left to destroy when the caller then raises the error.
+const char* OpenBlock(JPEGBackingStore& store, backing_store_ptr record, uint64_t size) {
+    try {
+        uint64_t room = 0;
+        std::shared_ptr<JPEGColumnArray> columns = ColumnsFor(store, store.nextOffset, size, room);
+        if (store.nextOffset > kStreamLimit || room > kStreamLimit - store.nextOffset)
+            return "(backing store too large)";
+        store.blocks.emplace(record, JPEGBackingStore::Block{store.nextOffset, size,
+                                                             columns ? columns->rowBytes() : 0, columns});
+        store.nextOffset += room;
+        return nullptr;
+    } catch (...) {
+        return "(out of memory)";
+    }
 }
 
 }  // namespace
@@ -54,7 +136,16 @@ void JpegBackingStoreWrite(j_common_ptr info, backing_store_ptr record, void* bu
         RaiseJPEGError(info, JERR_TFILE_WRITE);
         return;
     }
-    if (!CallbackSeekTo(*store->stream, block->first + uint64_t(fileOffset))) {
+    if (block->rowBytes != 0) {
+        uint64_t firstRow = 0, rows = 0;
+        const int code =
+            TiledRows(*block, fileOffset, byteCount, firstRow, rows)
+                ? block->columns->write(*store->stream, static_cast<const uint8_t*>(buffer), firstRow, rows)
+                : JERR_TFILE_WRITE;
+        if (code != 0) RaiseJPEGError(info, code);
+        return;
+    }
+    if (!CallbackSeekTo(*store->stream, block->offset + uint64_t(fileOffset))) {
         RaiseJPEGError(info, JERR_TFILE_SEEK);
         return;
     }
@@ -71,7 +162,18 @@ void JpegBackingStoreRead(j_common_ptr info, backing_store_ptr record, void* buf
         RaiseJPEGError(info, JERR_TFILE_READ);
         return;
     }
-    if (!CallbackSeekTo(*store->stream, block->first + uint64_t(fileOffset))) {
+    if (block->rowBytes != 0) {
+        uint64_t firstRow = 0, rows = 0, first = 0, end = 0;
+        int code = JERR_TFILE_READ;
+        if (TiledRows(*block, fileOffset, byteCount, firstRow, rows)) {
+            PassBytes(*store, *block, first, end);
+            code = block->columns->read(*store->stream, static_cast<uint8_t*>(buffer), firstRow, rows, first,
+                                        end);
+        }
+        if (code != 0) RaiseJPEGError(info, code);
+        return;
+    }
+    if (!CallbackSeekTo(*store->stream, block->offset + uint64_t(fileOffset))) {
         RaiseJPEGError(info, JERR_TFILE_SEEK);
         return;
     }
@@ -82,6 +184,18 @@ void JpegBackingStoreRead(j_common_ptr info, backing_store_ptr record, void* buf
 void JpegBackingStoreClose(j_common_ptr info, backing_store_ptr record) {
     JPEGBackingStore* store = StoreOf(info);
     if (store != nullptr) store->blocks.erase(record);
+}
+
+bool RefreshPassColumns(JPEGBackingStore& store) {
+    if (!store.stream) return true;
+    for (auto& entry : store.blocks) {
+        const JPEGBackingStore::Block& block = entry.second;
+        if (!block.columns) continue;
+        uint64_t first = 0, end = 0;
+        PassBytes(store, block, first, end);
+        if (block.columns->refresh(*store.stream, first, end) != 0) return false;
+    }
+    return true;
 }
 
 }  // namespace LumImgLib
@@ -124,19 +238,12 @@ extern "C" void jpeg_open_backing_store(j_common_ptr cinfo, backing_store_ptr in
         RaiseJPEGError(cinfo, JERR_TFILE_CREATE, "(no backing store)");
         return;
     }
-    if (total_bytes_needed < 0 || store->nextOffset > kStreamLimit ||
-        uint64_t(total_bytes_needed) > kStreamLimit - store->nextOffset)
-        RaiseJPEGError(cinfo, JERR_TFILE_CREATE, "(backing store too large)");
-    try {
-        store->blocks.emplace(info, JPEGBackingStore::Block(store->nextOffset, uint64_t(total_bytes_needed)));
-    } catch (...) {
-        store = nullptr;
-    }
-    if (store == nullptr) {
-        RaiseJPEGError(cinfo, JERR_TFILE_CREATE, "(out of memory)");
+    const char* failure = total_bytes_needed < 0 ? "(backing store too large)"
+                                                 : OpenBlock(*store, info, uint64_t(total_bytes_needed));
+    if (failure != nullptr) {
+        RaiseJPEGError(cinfo, JERR_TFILE_CREATE, failure);
         return;
     }
-    store->nextOffset += uint64_t(total_bytes_needed);
     info->read_backing_store = JpegBackingStoreRead;
     info->write_backing_store = JpegBackingStoreWrite;
     info->close_backing_store = JpegBackingStoreClose;

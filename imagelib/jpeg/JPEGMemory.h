@@ -12,15 +12,20 @@
 // Blocks are laid end to end in the store's stream, at 64-bit offsets; a
 // block that would end beyond what a stream can address (32-bit positions)
 // is refused when the library opens it, instead of wrapping onto earlier
-// blocks.
+// blocks. A block whose size is that of a coefficient array the decoder
+// announced is laid out by columns (JPEGColumnArray.h), and an output pass
+// reads only the tiles its columns touch: in tiles at fixed places, or
+// packed and appended to the stream, each chunk as the library writes it.
 #pragma once
 
 #include <cstdint>
 #include <map>
-#include <utility>
+#include <memory>
+#include <vector>
 
 #include "imagelib/core/SharedPtr.h"
 #include "imagelib/io/IOStream.h"
+#include "imagelib/jpeg/JPEGColumnArray.h"
 #include "imagelib/jpeg/JPEGLib.h"
 
 extern "C" {
@@ -43,12 +48,32 @@ typedef struct backing_store_struct {
 
 namespace LumImgLib {
 
+// One component's coefficients as the library keeps them in a virtual
+// array, how the store lays them out, and the part of its rows the current
+// output pass transforms.
+struct JPEGArrayShape {
+    uint64_t bytes;      // rows x rowBytes: a block of this size is the array's
+    uint64_t rowBytes;   // one row of 128-byte blocks
+    uint64_t tileBytes;  // laid out in tiles of this width (whole blocks)
+    bool packed;         // its rows are packed (each written once, in order)
+    uint64_t passFirst;  // the bytes [passFirst, passEnd) of each row the pass needs
+    uint64_t passEnd;
+};
+
 // The client data of a library object that may use a backing store.
 struct JPEGBackingStore {
-    // {offset, size} of one block in `stream`, in bytes.
-    typedef std::pair<uint64_t, uint64_t> Block;
+    struct Block {
+        uint64_t offset;    // first byte in `stream`
+        uint64_t size;      // bytes of the array
+        uint64_t rowBytes;  // laid out by columns, rows of this size; 0: as the library gives it
+        std::shared_ptr<JPEGColumnArray> columns;  // that layout, when rowBytes is not 0
+        bool operator==(const Block& o) const {
+            return offset == o.offset && size == o.size && rowBytes == o.rowBytes;
+        }
+        bool operator<(const Block& o) const { return offset < o.offset; }
+    };
 
-    JPEGBackingStore() : nextOffset(0), owner(nullptr) {}
+    JPEGBackingStore() : nextOffset(0), owner(nullptr), arrayBufferBytes(0) {}
 
     SharedPtr<IOStream> stream;                   // holds every block
     std::map<backing_store_info*, Block> blocks;  // by the library's record, compared as a pointer
@@ -57,6 +82,11 @@ struct JPEGBackingStore {
     // layer uses a store only when the object's client_data points at a
     // store attached to that very object.
     const jpeg_common_struct* owner;
+    // The coefficient arrays the decoder expects, set before the library
+    // opens its blocks. A block whose size only arrays of one row size and
+    // layout have is laid out by columns; every other block as given.
+    std::vector<JPEGArrayShape> shapes;
+    uint64_t arrayBufferBytes;  // the buffer of each block laid out by columns
 };
 
 // No limit and no store: the library is told all the memory it asks for is
@@ -66,13 +96,23 @@ void SetJPEGNullBackingStore(jpeg_common_struct* info);
 void SetJPEGBackingStore(jpeg_common_struct* info, JPEGBackingStore& store, unsigned limit);
 
 // The record operations jpeg_open_backing_store installs. A block that is
-// not the store's, a request outside the block, or a stream failure raises
-// the library error 66 (read), 68 (write) or 67 (seek).
+// not the store's, a request outside the block (or not of whole rows of a
+// tiled block), or a stream failure raises the library error 66 (read), 68
+// (write) or 67 (seek).
+//
+// A read of rows of a tiled block fills only the part of each row the
+// shapes of its size need in the current pass.
 void JpegBackingStoreRead(j_common_ptr info, backing_store_ptr record, void* buffer, long fileOffset,
                           long byteCount);
 void JpegBackingStoreWrite(j_common_ptr info, backing_store_ptr record, void* buffer, long fileOffset,
                            long byteCount);
 void JpegBackingStoreClose(j_common_ptr info, backing_store_ptr record);
+
+// After the decoder changed the shapes' pass columns, before the pass reads
+// a row: the chunk holding an array's first row, which the library may
+// keep in memory from one output pass into the next, gets the new columns
+// too. False when the stream fails.
+bool RefreshPassColumns(JPEGBackingStore& store);
 
 }  // namespace LumImgLib
 

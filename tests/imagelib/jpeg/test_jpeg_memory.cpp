@@ -92,9 +92,9 @@ TEST(JPEGMemory, BlocksAreLaidEndToEndInTheStoreStream) {
     uint64_t next = 0;
     std::vector<uint64_t> sizes;
     for (const JPEGBackingStore::Block& b : blocks) {
-        EXPECT_EQ(b.first, next);
-        next += b.second;
-        sizes.push_back(b.second);
+        EXPECT_EQ(b.offset, next);
+        next += b.size;
+        sizes.push_back(b.size);
     }
     std::sort(sizes.begin(), sizes.end());
     EXPECT_EQ(sizes, (std::vector<uint64_t>{153600, 153600, 614400}));
@@ -183,7 +183,7 @@ TEST(JPEGMemory, RecordOperationsStayInsideTheirBlocks) {
     ASSERT_EQ(s.open(&s.first, 100), StatusOk);
     ASSERT_EQ(s.open(&s.second, 50), StatusOk);
     ASSERT_EQ(s.open(&s.third, 20), StatusOk);  // never written
-    EXPECT_EQ(s.x.store.blocks[&s.second], JPEGBackingStore::Block(100, 50));
+    EXPECT_EQ(s.x.store.blocks[&s.second], (JPEGBackingStore::Block{100, 50, 0, nullptr}));
     for (int i = 0; i < 50; ++i) s.buffer[i] = uint8_t(i + 1);
     ASSERT_EQ(s.write(&s.second, 0, 50), StatusOk);
     EXPECT_EQ(s.stream->getSize(), 150u);  // written at its offset, the gap zero-filled
