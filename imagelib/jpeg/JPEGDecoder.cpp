@@ -7,9 +7,11 @@
 
 #include "imagelib/codec/DecoderRestart.h"
 #include "imagelib/core/Log.h"
+#include "imagelib/jpeg/JPEGBlockPacking.h"
 #include "imagelib/jpeg/JPEGErrorMgr.h"
 #include "imagelib/jpeg/JPEGFormat.h"
 #include "imagelib/jpeg/JPEGMemory.h"
+#include "imagelib/jpeg/JPEGPackedArray.h"
 #include "imagelib/jpeg/JPEGSource.h"
 
 namespace LumImgLib {
@@ -20,8 +22,75 @@ constexpr uint32_t kDefaultMultiScanLimit = 1000000;
 // Columns decoded on either side of a window when the library is asked for
 // part of each row. Its smooth upsampling treats the edges of the part as
 // the image's edges, which changes pixels up to one chroma sample (at most
-// 4 columns) inside them; 32 columns also cover a whole iMCU.
-constexpr uint32_t kCropMargin = 32;
+// 4 columns) inside them; 16 columns leave room to spare.
+constexpr uint32_t kCropMargin = 16;
+// Blocks read from the backing store on either side of the ones a cropped
+// pass transforms, for a progressive file: the block smoothing of an
+// incomplete one looks two blocks to the right. A sequential file's pass
+// transforms its blocks alone.
+constexpr uint64_t kProgressiveBlockMargin = 2;
+static_assert(sizeof(JBLOCK) == kBlockBytes, "a coefficient block is 64 16-bit coefficients");
+// The tiles of arrays whose rows are kept whole: 16 blocks.
+constexpr uint64_t kFixedTileBytes = 16 * kBlockBytes;
+
+uint64_t RoundUp(uint64_t value, uint64_t step) {
+    return step == 0 ? value : (value + step - 1) / step * step;
+}
+
+// The coefficient arrays the library makes in buffered-image mode, one per
+// component: its blocks, rows and columns rounded up to whole MCUs. Each
+// pass needs whole rows until it is cropped. Empty when memory ran out
+// (the store then lays every block out as given).
+std::vector<JPEGArrayShape> CoefficientShapes(const jpeg_decompress_struct& d) {
+    std::vector<JPEGArrayShape> shapes;
+    try {
+        for (int ci = 0; ci < d.num_components; ++ci) {
+            const jpeg_component_info& c = d.comp_info[ci];
+            const uint64_t rowBytes = RoundUp(c.width_in_blocks, c.h_samp_factor) * kBlockBytes;
+            const uint64_t rows = RoundUp(c.height_in_blocks, c.v_samp_factor);
+            shapes.push_back(JPEGArrayShape{rows * rowBytes, rowBytes, kFixedTileBytes, false, 0, rowBytes});
+        }
+    } catch (const std::bad_alloc&) {
+        shapes.clear();
+    }
+    return shapes;
+}
+
+// Lays the arrays of a file whose rows are written once (a single-scan
+// file) out packed, in the narrowest tiles whose sizes the store can keep
+// in `indexBytes`; answers the memory the sizes take, 0 when none fit (the
+// arrays then keep the fixed tiles).
+uint64_t PackShapes(std::vector<JPEGArrayShape>& shapes, uint64_t indexBytes) {
+    for (uint64_t tileBlocks = 8; tileBlocks <= 64; tileBlocks *= 2) {
+        const uint64_t tileBytes = tileBlocks * kBlockBytes;
+        uint64_t needed = 0;
+        for (const JPEGArrayShape& shape : shapes)
+            needed += JPEGPackedArray::IndexBytes(shape.bytes / shape.rowBytes, shape.rowBytes, tileBytes);
+        if (needed > indexBytes) continue;
+        for (JPEGArrayShape& shape : shapes) {
+            shape.tileBytes = tileBytes;
+            shape.packed = true;
+        }
+        return needed;
+    }
+    return 0;
+}
+
+// The blocks of each component a pass cropped to the pixel columns
+// [x, x + width) transforms, with a margin.
+void SetPassColumns(std::vector<JPEGArrayShape>& shapes, const jpeg_decompress_struct& d, uint32_t x,
+                    uint32_t width) {
+    const uint64_t mcuWidth = uint64_t(DCTSIZE) * d.max_h_samp_factor;
+    const uint64_t margin = d.progressive_mode ? kProgressiveBlockMargin : 0;
+    for (size_t ci = 0; ci < shapes.size() && ci < size_t(d.num_components); ++ci) {
+        const uint64_t h = d.comp_info[ci].h_samp_factor;
+        const uint64_t first = uint64_t(x) * h / mcuWidth;
+        const uint64_t end = (uint64_t(x + width) * h + mcuWidth - 1) / mcuWidth;
+        JPEGArrayShape& shape = shapes[ci];
+        shape.passFirst = (first > margin ? first - margin : 0) * kBlockBytes;
+        shape.passEnd = std::min(shape.rowBytes, (end + margin) * kBlockBytes);
+    }
+}
 }  // namespace
 
 // Everything a library call touches lives here, so that an error exit
@@ -46,7 +115,11 @@ struct JPEGDecoder::Impl {
           libraryX(0),
           libraryWidth(0),
           cropTried(false),
-          cropOff(false) {
+          cropOff(false),
+          coefficients(false),
+          pendingPass(0),
+          fullWidth(0),
+          fullDownsampled{} {
         std::memset(&decompressor, 0, sizeof decompressor);
         std::memset(&errorMgr, 0, sizeof errorMgr);
     }
@@ -80,6 +153,17 @@ struct JPEGDecoder::Impl {
     uint32_t libraryWidth;
     bool cropTried;  // this pass has had its chance to crop
     bool cropOff;    // a window left the cropped columns once: never crop again
+    // A single-scan file decoded in buffered-image mode, its coefficients
+    // kept in the reread stream, so that a restart is a new output pass.
+    bool coefficients;
+    // Rows passed while the pass could still crop: passed for real at the
+    // pass's first read, once its columns are known.
+    uint32_t pendingPass;
+    // The output width and the components' downsampled widths before any
+    // crop. In buffered-image mode a crop outlives its output pass, and the
+    // next pass's crop is measured against these.
+    JDIMENSION fullWidth;
+    JDIMENSION fullDownsampled[MAX_COMPONENTS];
 };
 
 // The guarded operations. Each runs under GuardedJPEGCall, so each holds
@@ -118,12 +202,13 @@ struct JPEGDecoder::Ops {
         Impl& s = state(p);
         jpeg_decompress_struct& d = s.decompressor;
         d.out_color_space = s.outSpace;
-        if (s.multiScan) {
+        const bool buffered = s.multiScan || s.coefficients;
+        if (buffered) {
             d.buffered_image = TRUE;
             SetJPEGBackingStore(s.common(), s.backingStore, s.limit);
         }
         jpeg_start_decompress(&d);
-        if (s.multiScan) {
+        if (buffered) {
             // Absorb every scan before the first row goes out, then start the
             // one output pass over the final image.
             while (!jpeg_input_complete(&d)) {
@@ -132,14 +217,27 @@ struct JPEGDecoder::Ops {
             }
             jpeg_start_output(&d, d.input_scan_number);
         }
+        s.fullWidth = d.output_width;
+        for (int ci = 0; ci < d.num_components && ci < MAX_COMPONENTS; ++ci)
+            s.fullDownsampled[ci] = d.comp_info[ci].downsampled_width;
     }
 
     // Asks for columns [libraryX, libraryX + libraryWidth); the library may
     // move the start left to an iMCU boundary and widen the part to match.
     static void crop(void* p) {
         Impl& s = state(p);
+        jpeg_decompress_struct& d = s.decompressor;
+        // jpeg_crop_scanline measures the part against the output width,
+        // which an earlier pass's crop left narrowed: the widths go back to
+        // the whole image's, as the library computed them, before the new
+        // part is set (the crop recomputes every column it uses from them).
+        if (d.buffered_image) {
+            d.output_width = s.fullWidth;
+            for (int ci = 0; ci < d.num_components && ci < MAX_COMPONENTS; ++ci)
+                d.comp_info[ci].downsampled_width = s.fullDownsampled[ci];
+        }
         JDIMENSION x = s.libraryX, width = s.libraryWidth;
-        jpeg_crop_scanline(&s.decompressor, &x, &width);
+        jpeg_crop_scanline(&d, &x, &width);
         s.libraryX = x;
         s.libraryWidth = width;
     }
@@ -238,14 +336,41 @@ Status JPEGDecoder::startDecoder() {
     impl->libraryX = 0;
     impl->libraryWidth = sourceInfo.width;
     impl->cropTried = false;
+    impl->pendingPass = 0;
 
     Status st = GuardedJPEGCall(impl->errorMgr, &Ops::hasMultipleScans, impl);
     if (st != StatusOk) return st;
-    if (impl->multiScan) {
-        impl->backingStore.stream = tmpStream;
-        impl->limit = decoderBufferMaxSize != 0 ? decoderBufferMaxSize : kDefaultMultiScanLimit;
+    // A single-scan file with somewhere to keep its coefficients is decoded
+    // once: every restart is then a new output pass over them.
+    impl->coefficients = !impl->multiScan && rereadTmpStream;
+    if (impl->multiScan || impl->coefficients) {
+        impl->backingStore.stream = impl->multiScan ? tmpStream : rereadTmpStream;
+        // Decoding again from the input: the earlier object's blocks are
+        // closed, and the stream is laid out afresh.
+        if (impl->backingStore.blocks.empty()) impl->backingStore.nextOffset = 0;
+        const uint32_t limit = decoderBufferMaxSize != 0 ? decoderBufferMaxSize : kDefaultMultiScanLimit;
+        // Coefficients beyond the limit go to the store: a quarter of the
+        // limit then goes to the store (the sizes of packed arrays, at most
+        // half of it, and the arrays' buffers), the rest to the library.
+        JPEGBackingStore& store = impl->backingStore;
+        store.shapes = CoefficientShapes(impl->decompressor);
+        uint64_t coefficientBytes = 0;
+        for (const JPEGArrayShape& shape : store.shapes) coefficientBytes += shape.bytes;
+        const uint32_t share = coefficientBytes > limit ? limit / 4 : 0;
+        const uint64_t index = impl->coefficients ? PackShapes(store.shapes, share / 2) : 0;
+        store.arrayBufferBytes = store.shapes.empty() ? 0 : (share - index) / store.shapes.size();
+        impl->limit = limit - share;
     }
-    return GuardedJPEGCall(impl->errorMgr, &Ops::start, impl);
+    st = GuardedJPEGCall(impl->errorMgr, &Ops::start, impl);
+    if (st != StatusOk && impl->coefficients && IsTemporaryFileError(impl->errorMgr.lastError)) {
+        // The coefficients cannot be kept: decode from the input on every
+        // restart instead, as without the stream.
+        LogWarn("startDecoder", "The coefficients cannot be kept in the temporary stream");
+        rereadTmpStream.reset();
+        impl->backingStore.stream.reset();
+        return restartFromInput();
+    }
+    return st;
 }
 
 Status JPEGDecoder::doStartReadScanlines() {
@@ -253,43 +378,76 @@ Status JPEGDecoder::doStartReadScanlines() {
 }
 
 Status JPEGDecoder::doReset() {
-    if (impl->created && impl->multiScan && impl->decompressor.buffered_image)
+    if (impl->created && impl->decompressor.buffered_image) {
+        // A new output pass, which may crop afresh at its first read.
+        impl->cropTried = false;
+        impl->pendingPass = 0;
         return GuardedJPEGCall(impl->errorMgr, &Ops::restartOutput, impl);
+    }
+    return restartFromInput();
+}
 
+Status JPEGDecoder::restartFromInput() {
     doFinish();
     return RestartFromStreamStart(
         impl->stream.get(), sourceInfo, ImageInfo(ImageFormat(ColorSpaceUnknown, 8, 1), 0, 0, 0, 0),
         "doReset", [&](ImageInfo& fresh) { return initDecoder(fresh); }, [&] { return startDecoder(); });
 }
 
+bool JPEGDecoder::mayCrop() const {
+    const Impl& s = *impl;
+    return !s.cropTried && !s.cropOff && s.created && s.decompressor.output_scanline == 0 &&
+           s.stream->isSeekable();
+}
+
+Status JPEGDecoder::passRows(uint32_t rows) {
+    Impl& s = *impl;
+    s.dest = nullptr;
+    s.direct = false;
+    s.rowsWanted = rows;
+    s.rowsDone = 0;
+    const Status st = GuardedJPEGCall(s.errorMgr, &Ops::readRows, impl);
+    if (st != StatusOk) return st;
+    return s.rowsDone < rows ? StatusUnknownError : StatusOk;
+}
+
 Status JPEGDecoder::cropToWindow(uint32_t x, uint32_t columns) {
     Impl& s = *impl;
-    // A sequential file decodes only the columns of the pass's first window
-    // and a margin: fewer blocks to transform, upsample and convert. Only
-    // a seekable stream, so that a later window outside them can be served
-    // by decoding again from the start.
-    if (!s.cropTried && !s.cropOff && !s.multiScan && s.decompressor.output_scanline == 0 &&
-        s.stream->isSeekable()) {
+    // A pass decodes only the columns of its first window and a margin:
+    // fewer blocks to transform, upsample and convert. Only a seekable
+    // stream, so that a later window outside them can be served by decoding
+    // again from the start.
+    if (mayCrop()) {
         s.cropTried = true;
+        const uint32_t pending = s.pendingPass;
+        s.pendingPass = 0;
         const uint32_t first = x > kCropMargin ? x - kCropMargin : 0;
         const uint64_t end = std::min<uint64_t>(uint64_t(x) + columns + kCropMargin, sourceInfo.width);
+        Status st = StatusOk;
         if (end - first < sourceInfo.width) {
             s.libraryX = first;
             s.libraryWidth = static_cast<uint32_t>(end - first);
-            const Status st = GuardedJPEGCall(s.errorMgr, &Ops::crop, impl);
-            if (st != StatusOk) return st;
+            st = GuardedJPEGCall(s.errorMgr, &Ops::crop, impl);
+            if (st == StatusOk && s.decompressor.buffered_image) {
+                SetPassColumns(s.backingStore.shapes, s.decompressor, s.libraryX, s.libraryWidth);
+                if (!RefreshPassColumns(s.backingStore)) st = StatusIOError;
+            }
+        } else if (s.libraryWidth < sourceInfo.width) {
+            // An earlier output pass was cropped, and the library cannot
+            // widen a crop again: this pass decodes afresh, whole.
+            st = restartFromInput();
+            s.cropTried = true;
         }
+        if (st == StatusOk && pending > 0) st = passRows(pending);
+        if (st != StatusOk) return st;
     }
     if (x >= s.libraryX && uint64_t(x) + columns <= uint64_t(s.libraryX) + s.libraryWidth) return StatusOk;
     // The window leaves the cropped columns: the rows so far again, whole.
     const uint32_t line = s.decompressor.output_scanline;
     s.cropOff = true;
-    Status st = doReset();
+    const Status st = restartFromInput();
     if (st != StatusOk) return st;
-    uint32_t passed = 0;
-    st = doPassScanlines(line, passed);
-    if (st != StatusOk) return st;
-    return passed < line ? StatusUnknownError : StatusOk;
+    return passRows(line);
 }
 
 Status JPEGDecoder::doReadScanlines(uint8_t* buffer, uint32_t rows, uint32_t x, uint32_t columns,
@@ -316,6 +474,13 @@ Status JPEGDecoder::doReadScanlines(uint8_t* buffer, uint32_t rows, uint32_t x, 
 
 Status JPEGDecoder::doPassScanlines(uint32_t rows, uint32_t& rowsPassed) {
     Impl& s = *impl;
+    if (mayCrop()) {
+        // The pass's first read may still crop: these rows are passed then,
+        // with its columns.
+        rowsPassed = std::min(rows, s.decompressor.output_height - s.pendingPass);
+        s.pendingPass += rowsPassed;
+        return StatusOk;
+    }
     s.dest = nullptr;
     s.direct = false;
     s.rowsWanted = rows;

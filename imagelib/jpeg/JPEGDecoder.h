@@ -9,10 +9,15 @@
 // decoder's buffer limit (decoderBufferMaxSize, 1000000 when 0). The file is
 // then decoded in buffered-image mode: every scan is absorbed at start, and
 // each restart is a new output pass over the buffered image. A sequential
-// file is decoded afresh from the start of its stream on each restart; the
-// library then decodes only the columns of the first read's window (and a
-// margin that keeps its upsampling the same as for whole rows), and decodes
-// the file again without cropping should a later read ask for others.
+// file given a reread stream (setRereadTmpStream) is decoded the same way,
+// its coefficients kept in that stream, so that the entropy decoding is
+// done once however often the reader restarts; without one, it is decoded
+// afresh from the start of its stream on each restart. Either way a pass
+// decodes only the columns of its first read's window (and a margin that
+// keeps the upsampling the same as for whole rows), rows passed before that
+// read included, and the file is decoded again without cropping should a
+// later read of the pass ask for others. The backing store then reads only
+// the coefficients of those columns (JPEGMemory.h).
 //
 // Every library error becomes a Status: 4 for I/O failures of the input or
 // the temporary stream, 1 for everything else (damaged data, a CMYK or YCCK
@@ -56,6 +61,13 @@ class JPEGDecoder : public ImageDecoder, private Noncopyable {
     Status initDecoder(ImageInfo& info);
     // Chooses the library's output space for destInfo and starts decompressing.
     Status startDecoder();
+    // Destroys the library object and decodes again from the start of the
+    // input stream.
+    Status restartFromInput();
+    // The current output pass has read no row and may still crop.
+    bool mayCrop() const;
+    // Reads and drops `rows` rows; fewer is 1.
+    Status passRows(uint32_t rows);
     // Before a read of columns [x, x + columns): crops the library's rows
     // to them at the start of a pass, or makes the library deliver them
     // again when an earlier crop left them out.

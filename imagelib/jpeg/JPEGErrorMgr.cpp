@@ -59,6 +59,11 @@ Status TranslateJPEGError(int code) {
     }
 }
 
+bool IsTemporaryFileError(int code) {
+    return code == JERR_TFILE_CREATE || code == JERR_TFILE_READ || code == JERR_TFILE_SEEK ||
+           code == JERR_TFILE_WRITE;
+}
+
 Status GuardedJPEGCall(JPEGErrorMgr& mgr, void (*op)(void* context), void* context) {
     jmp_buf outer;
     std::memcpy(&outer, &mgr.jumpBuffer, sizeof(jmp_buf));

@@ -29,6 +29,8 @@ void SetJPEGErrorMgr(jpeg_common_struct* info, JPEGErrorMgr& mgr);
 
 // 4 (I/O error) for the library's file and temporary-file codes, 1 for every other code.
 Status TranslateJPEGError(int code);
+// True for the library's temporary-file codes (65 to 68): the backing store failed.
+bool IsTemporaryFileError(int code);
 
 // Runs op(context) with mgr's jump buffer armed. An error exit inside comes
 // back here and the call answers TranslateJPEGError(lastError); otherwise Ok.
