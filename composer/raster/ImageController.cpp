@@ -183,6 +183,12 @@ int ImageController::initDataToGetScaled24BitData(const ImageData& image, int co
     m_pImageReader->setScale(static_cast<uint32_t>(dest.width), static_cast<uint32_t>(dest.height));
     m_pImageReader->setRotation(static_cast<LumImgLib::Rotation>(image.GetRotateValue()));
     if (image.IsCropping()) m_pImageReader->setImageCrop(ToWindow(image.GetPreRotateCropArea()));
+    // A turned image is walked again for every band: with a temporary
+    // folder the decoder may keep what it decoded there for the later walks.
+    if (image.GetRotateValue() != ImageData::IMAGE_ROTATE_0) {
+        const SharedPtr<IOStream> reread = PDLComposer::CreateRereadImageStream(m_rOptionSet);
+        if (reread) m_pImageReader->setRereadTmpStream(reread);
+    }
     return startReading(true);
 }
 

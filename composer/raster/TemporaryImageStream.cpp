@@ -54,20 +54,49 @@ TempFileIOStream* TempFileIOStream::Create(const std::string& folder, const std:
     }
 }
 
-SharedPtr<IOStream> CreateTemporaryImageStream(const PrintOptionAttribute::PrintOptionSet& options) {
+namespace {
+
+// A new file in the TempFolder option's folder. `named` tells whether the
+// job names a folder; the stream is empty without one, when the file cannot
+// be created and when memory ran out.
+SharedPtr<IOStream> CreateFolderFile(const PrintOptionAttribute::PrintOptionSet& options, bool& named) {
+    named = false;
+    const TempFolder* folder =
+        GetOption<TempFolder>(options, IPrintOptionAttribute::ATTRIBUTETYPE_TEMPFOLDER);
+    if (folder == nullptr || folder->GetTempFolderPath().GetLength() == 0) return SharedPtr<IOStream>();
+    named = true;
     try {
-        const TempFolder* folder =
-            GetOption<TempFolder>(options, IPrintOptionAttribute::ATTRIBUTETYPE_TEMPFOLDER);
-        if (folder != nullptr && folder->GetTempFolderPath().GetLength() > 0) {
-            TempFileIOStream* file = TempFileIOStream::Create(folder->GetTempFolderPath().GetString(),
-                                                              folder->GetPrefixString().GetString());
-            if (file != nullptr) return SharedPtr<IOStream>(file);
-            VPC_LOGE("ERROR - no temporary file in the temporary folder, the image is kept in memory\n");
-        }
+        TempFileIOStream* file = TempFileIOStream::Create(folder->GetTempFolderPath().GetString(),
+                                                          folder->GetPrefixString().GetString());
+        return file != nullptr ? SharedPtr<IOStream>(file) : SharedPtr<IOStream>();
+    } catch (const std::bad_alloc&) {
+        return SharedPtr<IOStream>();
+    }
+}
+
+}  // namespace
+
+SharedPtr<IOStream> CreateTemporaryImageStream(const PrintOptionAttribute::PrintOptionSet& options) {
+    bool named = false;
+    SharedPtr<IOStream> file = CreateFolderFile(options, named);
+    if (file) return file;
+    if (named) VPC_LOGE("ERROR - no temporary file in the temporary folder, the image is kept in memory\n");
+    try {
         return SharedPtr<IOStream>(new LumImgLib::MemoryIOStream(true, true, true));
     } catch (const std::bad_alloc&) {
         return SharedPtr<IOStream>();
     }
+}
+
+SharedPtr<IOStream> CreateRereadImageStream(const PrintOptionAttribute::PrintOptionSet& options) {
+    bool named = false;
+    SharedPtr<IOStream> file = CreateFolderFile(options, named);
+    if (!file && named) {
+        VPC_LOGE(
+            "ERROR - no temporary file in the temporary folder, the turned image is decoded again for "
+            "every band\n");
+    }
+    return file;
 }
 
 }  // namespace PDLComposer

@@ -1,9 +1,13 @@
-// The temporary stream of an image that the image library must hold whole
-// while it reads it (a progressive JPEG keeps its coefficients there, an
-// interlaced PNG or GIF its rows). Where the job names a temporary folder
-// (the TempFolder option), the stream is a new file in that folder, removed
-// when the stream is destroyed, so the bytes stay out of the job's memory;
-// without the option it is a growable stream in memory.
+// The temporary streams of an image. One holds what the image library must
+// keep whole while it reads the image (a progressive JPEG its coefficients,
+// an interlaced PNG or GIF its rows): where the job names a temporary
+// folder (the TempFolder option), a new file in that folder, removed when
+// the stream is destroyed, so the bytes stay out of the job's memory;
+// without the option a growable stream in memory. The other serves a turned
+// image, which the reader walks again for every band: a file in the same
+// folder where the decoder may keep what it decoded for the walks after the
+// first (a baseline JPEG its coefficients); without the folder none, and
+// every walk decodes the file again.
 #pragma once
 
 #include <string>
@@ -40,6 +44,13 @@ class TempFileIOStream : public LumImgLib::FileIOStream {
 // file cannot be created, which is logged) a growable memory stream. Empty
 // only when memory ran out.
 LumImgLib::SharedPtr<LumImgLib::IOStream> CreateTemporaryImageStream(
+    const PrintOptionAttribute::PrintOptionSet& options);
+
+// The reread stream of a turned image (ImageReader::setRereadTmpStream): a
+// TempFileIOStream in the TempFolder option's folder. Empty without a
+// non-empty option, when the file cannot be created (which is logged) and
+// when memory ran out.
+LumImgLib::SharedPtr<LumImgLib::IOStream> CreateRereadImageStream(
     const PrintOptionAttribute::PrintOptionSet& options);
 
 }  // namespace PDLComposer
