@@ -54,8 +54,11 @@ struct WholeJobCaseRegistrar {
 // --- Helpers shared by the cases. ---
 
 // Colour (or monochrome) A4 portrait with 50-dot margins at `dpi`, the
-// given PDL type (without type info) and landscape orientation when rotated.
-void AddA4Options(PrintOptionSet& options, int pdlType, int dpi, bool colour, bool rotated);
+// given PDL type (without type info), landscape orientation when the input
+// is rotated, and the run's private folder as the temporary folder, as an
+// app gives its cache folder (a turned photo keeps its decoded
+// coefficients there).
+void AddA4Options(PrintOptionSet& options, int pdlType, int dpi, bool colour, const WholeJobInput& input);
 // One page holding the image file, fit to the page.
 bool AddImagePage(DocumentSet& documents, const std::string& path);
 

@@ -20,13 +20,15 @@ std::vector<WholeJobCase>& WholeJobCases() {
     return cases;
 }
 
-void AddA4Options(PrintOptionSet& options, int pdlType, int dpi, bool colour, bool rotated) {
+void AddA4Options(PrintOptionSet& options, int pdlType, int dpi, bool colour, const WholeJobInput& input) {
     options.Add(Chromaticity(colour ? Chromaticity::CHROMATICITY_COLOR : Chromaticity::CHROMATICITY_MONOCHROME));
     options.Add(Media(Media::MEDIASIZE_A4, Media::MEDIATYPE_NORMAL, VPC_SIZE{2480, 3508},
                       VPC_MARGIN{50, 50, 50, 50}, 0));
     options.Add(Resolution(static_cast<uint32_t>(dpi), static_cast<uint32_t>(dpi)));
-    options.Add(Orientation(rotated ? Orientation::ORIENTATION_LANDSCAPE : Orientation::ORIENTATION_PORTRAIT));
+    options.Add(
+        Orientation(input.rotated ? Orientation::ORIENTATION_LANDSCAPE : Orientation::ORIENTATION_PORTRAIT));
     options.Add(PDLType(static_cast<PDLType::Enum_PDLType>(pdlType)));
+    options.Add(TempFolder(input.tempDir.c_str(), "job"));
 }
 
 bool AddImagePage(DocumentSet& documents, const std::string& path) {

@@ -12,7 +12,7 @@ using namespace VelmoraPDLComposer::PrintOptionAttribute;
 using VelmoraPDLComposer::Common::Util::VPC_String;
 
 bool MakeFaxFine(const WholeJobInput& input, PrintOptionSet& options, DocumentSet& documents) {
-    AddA4Options(options, PDLType::PDLTYPE_FAX, 300, true, input.rotated);
+    AddA4Options(options, PDLType::PDLTYPE_FAX, 300, true, input);
     const FAXTypeInfo fax(FAXTypeInfo::QUALITYTYPE_FINE, VPC_String(input.tempDir.c_str()), VPC_String("P"));
     return options.Add(PDLType(PDLType::PDLTYPE_FAX, fax)) && AddImagePage(documents, input.imagePath);
 }

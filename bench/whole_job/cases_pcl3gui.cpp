@@ -9,7 +9,7 @@ namespace {
 using VelmoraPDLComposer::PrintOptionAttribute::PDLType;
 
 bool MakePcl3gui(const WholeJobInput& input, PrintOptionSet& options, DocumentSet& documents) {
-    AddA4Options(options, PDLType::PDLTYPE_PCL3GUI, 600, true, input.rotated);
+    AddA4Options(options, PDLType::PDLTYPE_PCL3GUI, 600, true, input);
     return AddImagePage(documents, input.imagePath);
 }
 

@@ -14,7 +14,7 @@ using namespace VelmoraPDLComposer::PrintOptionAttribute;
 
 bool MakePclxl(const WholeJobInput& input, PrintOptionSet& options, DocumentSet& documents,
                PCL6TypeInfo::Enum_CompressionType compression) {
-    AddA4Options(options, PDLType::PDLTYPE_PCL6, 600, true, input.rotated);
+    AddA4Options(options, PDLType::PDLTYPE_PCL6, 600, true, input);
     return options.Add(PDLType(PDLType::PDLTYPE_PCL6, PCL6TypeInfo(compression))) &&
            AddImagePage(documents, input.imagePath);
 }

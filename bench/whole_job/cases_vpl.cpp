@@ -27,7 +27,7 @@ bool MakeVpl(const WholeJobInput& input, PrintOptionSet& options, DocumentSet& d
              int version, int compression) {
     const std::string tables = StandInColourTables();
     if (tables.empty() || access(tables.c_str(), R_OK) != 0) return false;
-    AddA4Options(options, PDLType::PDLTYPE_VPL, 600, colour, input.rotated);
+    AddA4Options(options, PDLType::PDLTYPE_VPL, 600, colour, input);
     options.Add(PDLType(PDLType::PDLTYPE_VPL, VPLTypeInfo(tables.c_str(), version, compression, 0)));
     return AddImagePage(documents, input.imagePath);
 }
