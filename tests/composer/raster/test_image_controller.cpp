@@ -1,9 +1,9 @@
 // The image controllers on real files and buffers: the scaled delivery
 // against libjpeg's djpeg cropped, turned and scaled here; the raw
 // delivery's scale decision and the size it reports; the questions about a
-// file; the temporary stream of images stored in passes (a file in the
-// TempFolder option's folder, gone when the image is closed); and buffers
-// smaller than they claim.
+// file; the temporary streams of images stored in passes and of turned
+// images (files in the TempFolder option's folder, gone when the image is
+// closed); and buffers smaller than they claim.
 #include <dirent.h>
 #include <gtest/gtest.h>
 #include <stdlib.h>
@@ -517,6 +517,58 @@ TEST(ImageController, ImagesStoredInPassesUseAFileInTheTempFolder) {
             }
         }
         EXPECT_TRUE(folder.Files().empty()) << c.what;
+    }
+}
+
+// A turned baseline JPEG keeps its coefficients in a file of the TempFolder
+// option's folder while it is read, and the file is gone once the image is
+// closed. A folder that takes no file is logged and the image is decoded
+// again for every band, as without the option. The rows are the same
+// whichever way they came.
+TEST(ImageController, TurnedImagesKeepTheirCoefficientsInTheTempFolder) {
+    // The reader's 64 KiB budget: many bands, and coefficients beyond the
+    // decoder's limit.
+    vpc_test::MemoryOutputStream out;
+    vpc_test::StatusRecorder status;
+    PrintJob job(out, status, 7000000 + 131072);
+    const std::vector<uint8_t> jpeg = jpeg_test::Encode(jpeg_test::PhotoLike(600, 400, 3));
+    jpeg_test::TempFile file(jpeg);
+    const int32_t dw = 300, dh = 450;
+
+    const struct Case {
+        const char* what;
+        int folder;  // 0 none, 1 a folder, 2 one that takes no file
+        bool logged;
+    } cases[] = {
+        {"no option", 0, false},
+        {"a folder", 1, false},
+        {"a folder that takes no file", 2, true},
+    };
+    std::vector<uint8_t> first;
+    for (const Case& c : cases) {
+        TempFolderPath folder;
+        PrintOptionSet options;
+        if (c.folder == 1) options.Add(TempFolder(folder.path.c_str(), "lum"));
+        if (c.folder == 2) options.Add(TempFolder("/nonexistent/folder", "lum"));
+        FileImageData image(Path(file), ImageData::IMAGE_ROTATE_90);
+        Place(image, 600, 400, dw, dh);
+        vpc_test::LogCapture log;
+        {
+            PrintDataController controller;
+            ASSERT_EQ(0, controller.OpenData(image, options)) << c.what;
+            ASSERT_EQ(0, controller.InitData(image, 1, 1, 0)) << c.what;
+            const std::vector<uint8_t> rows = ReadScaled(controller, image, dw, dh, 64);
+            const std::vector<std::string> files = folder.Files();
+            ASSERT_EQ(c.folder == 1 ? 1u : 0u, files.size()) << c.what;
+            if (c.folder == 1) {
+                EXPECT_EQ(0u, files[0].find("lum")) << c.what;
+                EXPECT_GT(folder.SizeOf(files[0]), 64 * 1024) << c.what;
+            }
+            if (first.empty()) first = rows;
+            EXPECT_TRUE(rows == first) << c.what;
+        }
+        EXPECT_TRUE(folder.Files().empty()) << c.what;
+        EXPECT_EQ(c.logged, log.Contains("decoded again for every band")) << c.what;
     }
 }
 

@@ -1,7 +1,7 @@
-// The temporary stream of an image: a file of its own in the temporary
+// The temporary streams of an image: a file of its own in the temporary
 // folder that reads back what was written and is removed with the stream,
 // or a memory stream without the folder option or when the folder takes no
-// file.
+// file; for a turned image the file only.
 #include <gtest/gtest.h>
 #include <stdlib.h>
 #include <sys/stat.h>
@@ -22,6 +22,7 @@ namespace {
 using namespace VelmoraPDLComposer;
 using LumImgLib::IOStream;
 using LumImgLib::SharedPtr;
+using PDLComposer::CreateRereadImageStream;
 using PDLComposer::CreateTemporaryImageStream;
 using PDLComposer::TempFileIOStream;
 using PrintOptionAttribute::PrintOptionSet;
@@ -95,6 +96,14 @@ TEST(TemporaryImageStream, TheFolderOptionChoosesAFileElseMemory) {
     for (const Case& c : cases) {
         PrintOptionSet options;
         if (c.folder != nullptr) options.Add(TempFolder(c.folder, "p"));
+        {
+            // The reread stream of a turned image is the file or nothing.
+            vpc_test::LogCapture log;
+            SharedPtr<IOStream> reread = CreateRereadImageStream(options);
+            EXPECT_EQ(c.file, dynamic_cast<TempFileIOStream*>(reread.get()) != nullptr) << c.what;
+            EXPECT_EQ(c.file, static_cast<bool>(reread)) << c.what;
+            EXPECT_EQ(c.logged, !log.Lines().empty()) << c.what;
+        }
         vpc_test::LogCapture log;
         SharedPtr<IOStream> stream = CreateTemporaryImageStream(options);
         ASSERT_TRUE(stream) << c.what;

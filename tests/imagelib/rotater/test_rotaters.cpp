@@ -143,13 +143,17 @@ std::vector<uint8_t> MemoryRotate(const Image& src, int rotation, uint32_t band,
 }  // namespace
 
 TEST(Rotaters, BothMatchTheIndexMapForEverySplit) {
+    // Every pixel size the in-memory rotater moves with a size of its own
+    // (1, 2, 3, 4, 6 and 8 bytes), and one it copies by its run-time size.
     const ImageFormat formats[] = {
-        ImageFormat(ColorSpaceGray, 8, 1),
-        ImageFormat(ColorSpaceRGB, 8, 4),    // padded rows
-        ImageFormat(ColorSpaceRGBA, 16, 8),  // 8-byte pixels
-        ImageFormat(ColorSpaceGrayAlpha, 8, 16),
+        ImageFormat(ColorSpaceGray, 8, 1),       ImageFormat(ColorSpaceRGB, 8, 4),  // padded rows
+        ImageFormat(ColorSpaceRGBA, 16, 8),                                         // 8-byte pixels
+        ImageFormat(ColorSpaceGrayAlpha, 8, 16), ImageFormat(ColorSpaceBGRA, 8, 1),
+        ImageFormat(ColorSpaceRGB, 16, 2),       ImageFormat(ColorSpaceRGB, 32, 1),  // 12-byte pixels
     };
-    const std::pair<uint32_t, uint32_t> sizes[] = {{1, 1}, {2, 3}, {5, 7}, {13, 4}, {1, 9}, {9, 1}};
+    // Quarter turns take source rows 16 at a time: sizes on both sides of it.
+    const std::pair<uint32_t, uint32_t> sizes[] = {{1, 1}, {2, 3}, {5, 7},   {13, 4},
+                                                   {1, 9}, {9, 1}, {19, 37}, {40, 17}};
     for (const ImageFormat& f : formats) {
         for (auto [w, h] : sizes) {
             const Image src = MakeImage(f, w, h, w * 31 + h);
