@@ -261,6 +261,23 @@ struct JPEGDecoder::Ops {
             ++s.rowsDone;
         }
     }
+
+    // Passes up to rowsWanted rows. Buffered, the library skips whole iMCU
+    // rows without transforming them (it keeps their coefficients); the
+    // image's last row is always read, so that a skip never ends the
+    // library's input. Otherwise the rows are read and dropped.
+    static void passRows(void* p) {
+        Impl& s = state(p);
+        jpeg_decompress_struct& d = s.decompressor;
+        if (d.buffered_image && d.output_scanline + 1 < d.output_height) {
+            const JDIMENSION room = d.output_height - 1 - d.output_scanline;
+            const JDIMENSION wanted = s.rowsWanted - s.rowsDone;
+            s.rowsDone += jpeg_skip_scanlines(&d, wanted < room ? wanted : room);
+        }
+        s.dest = nullptr;
+        s.direct = false;
+        readRows(p);
+    }
 };
 
 JPEGDecoder::JPEGDecoder(const SharedPtr<IOStream>& stream) : impl(new Impl(stream)) {}
@@ -400,15 +417,20 @@ bool JPEGDecoder::mayCrop() const {
            s.stream->isSeekable();
 }
 
-Status JPEGDecoder::passRows(uint32_t rows) {
+Status JPEGDecoder::passLibraryRows(uint32_t rows, uint32_t& passed) {
     Impl& s = *impl;
-    s.dest = nullptr;
-    s.direct = false;
     s.rowsWanted = rows;
     s.rowsDone = 0;
-    const Status st = GuardedJPEGCall(s.errorMgr, &Ops::readRows, impl);
+    const Status st = GuardedJPEGCall(s.errorMgr, &Ops::passRows, impl);
+    passed = s.rowsDone;
+    return st;
+}
+
+Status JPEGDecoder::passRows(uint32_t rows) {
+    uint32_t passed = 0;
+    const Status st = passLibraryRows(rows, passed);
     if (st != StatusOk) return st;
-    return s.rowsDone < rows ? StatusUnknownError : StatusOk;
+    return passed < rows ? StatusUnknownError : StatusOk;
 }
 
 Status JPEGDecoder::cropToWindow(uint32_t x, uint32_t columns) {
@@ -481,13 +503,7 @@ Status JPEGDecoder::doPassScanlines(uint32_t rows, uint32_t& rowsPassed) {
         s.pendingPass += rowsPassed;
         return StatusOk;
     }
-    s.dest = nullptr;
-    s.direct = false;
-    s.rowsWanted = rows;
-    s.rowsDone = 0;
-    const Status st = GuardedJPEGCall(s.errorMgr, &Ops::readRows, impl);
-    rowsPassed = s.rowsDone;
-    return st;
+    return passLibraryRows(rows, rowsPassed);
 }
 
 }  // namespace LumImgLib

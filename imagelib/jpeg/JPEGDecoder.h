@@ -66,7 +66,9 @@ class JPEGDecoder : public ImageDecoder, private Noncopyable {
     Status restartFromInput();
     // The current output pass has read no row and may still crop.
     bool mayCrop() const;
-    // Reads and drops `rows` rows; fewer is 1.
+    // Passes up to `rows` rows of the library; `passed` says how many.
+    Status passLibraryRows(uint32_t rows, uint32_t& passed);
+    // Passes `rows` rows; fewer is 1.
     Status passRows(uint32_t rows);
     // Before a read of columns [x, x + columns): crops the library's rows
     // to them at the start of a pass, or makes the library deliver them

@@ -1,8 +1,9 @@
 // A file decoded once into its coefficients: a sequential file given a
 // reread stream (and a progressive one, as always) serves every restart
-// from the coefficients kept in the backing store. Passes of the reader's
-// kind (rows passed, then columns of their own in pieces; a pass back to the
-// whole width; a window leaving the pass's columns) against djpeg of the
+// from the coefficients kept in the backing store, and passes rows without
+// transforming them. Passes of the reader's kind (rows passed, then columns
+// of their own in pieces; a pass back to the whole width; a window leaving
+// the pass's columns) against djpeg of the
 // same build, under a limit that spills into the store and one that does
 // not; the input read once where no pass needs the whole width again; a
 // stream that cannot keep the coefficients.
@@ -140,6 +141,8 @@ TEST(JPEGCoefficients, EveryPassEqualsTheColumnsOfDjpeg) {
             {{h, 138, 7}},                           //   the tile on their left
             {{5, 120, 30}},                          // a pass that ends in the first chunk,
             {{h, 10, 30}},                           //   then other columns of the same rows
+            {{17, 0, 0}, {h - 17, 60, 20}},          // rows passed across iMCU rows,
+            {{h - 2, 0, 0}, {2, 60, 20}},            //   and up to the last two
         };
         std::vector<Pass> odd = cropped;
         odd.push_back({{h, 0, w}});                       // the whole width again
