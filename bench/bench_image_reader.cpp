@@ -5,6 +5,10 @@
 // 7000000) bytes), once unrotated and once turned a quarter turn, beside a
 // plain libjpeg-turbo decode of the same file into one BGR row. A
 // progressive file gets a temporary file as the decoder's backing store.
+// The quarter turn runs twice: as without a temporary folder (every band
+// decodes the file again), and with a temporary file for the rotation (a
+// baseline file is decoded once into its coefficients there); the size the
+// temporary file reached is reported.
 //
 // Time: each reader case and the plain decode run alternately in this
 // process, in pairs (which of the two goes first alternates too), and the
@@ -18,7 +22,8 @@
 //
 //   bench_image_reader [photo.jpg] [--pairs N]
 //   bench_image_reader --make photo.jpg     (only writes the generated photo)
-//   bench_image_reader --case plain|reader0|reader90 photo.jpg   (one run)
+//   bench_image_reader --case plain|reader0|reader90|reader90file|reader180file photo.jpg   (one run)
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -120,8 +125,23 @@ struct Result {
     uint32_t rewinds = 0;
     uint64_t peakKiB = 0;
     uint32_t outWidth = 0, outHeight = 0;
+    uint64_t tmpBytes = 0;  // size of the temporary files at the end of the read
     bool ok = false;
 };
+
+// A temporary file as a readable, writable, seekable stream; remembers the
+// file so that its size can be read at the end.
+SharedPtr<IOStream> TemporaryFile(FILE*& file) {
+    file = std::tmpfile();
+    if (file == nullptr) return SharedPtr<IOStream>();
+    return SharedPtr<IOStream>(new FileIOStream(file, true, true, true));
+}
+
+uint64_t FileBytes(FILE* file) {
+    struct stat st {};
+    if (file == nullptr || std::fflush(file) != 0 || fstat(fileno(file), &st) != 0) return 0;
+    return static_cast<uint64_t>(st.st_size);
+}
 
 // The plain decode: libjpeg-turbo straight from the file into one BGR row.
 Result RunPlain(const char* path) {
@@ -188,8 +208,10 @@ Result ReadAll(ImageReader& reader, Rotation rotation, const CountingStream* cou
     return r;
 }
 
-// The reader as the composers set it up, delivering kBandRows rows a call.
-Result RunReader(const char* path, Rotation rotation) {
+// The reader as the composers set it up, delivering kBandRows rows a call;
+// with `rereadFile`, a temporary file is the rotation's reread stream, as
+// the composers give it when the job names a temporary folder.
+Result RunReader(const char* path, Rotation rotation, bool rereadFile = false) {
     Result r;
     const auto t0 = std::chrono::steady_clock::now();
     SharedPtr<IOStream> file(new FileIOStream(path, FileIOStream::ModeRead, true));
@@ -202,17 +224,19 @@ Result RunReader(const char* path, Rotation rotation) {
     // A progressive file keeps its coefficients beyond the decoder's buffer
     // limit in a temporary stream, as the composers' set-up gives it.
     FILE* backing = nullptr;
+    FILE* reread = nullptr;
+    SharedPtr<IOStream> backingStream, rereadStream;
     if (reader.isInterleaved()) {
-        backing = std::tmpfile();
-        if (backing == nullptr || reader.setInterleavedTmpStream(SharedPtr<IOStream>(
-                                      new FileIOStream(backing, true, true, true))) != StatusOk) {
-            if (backing != nullptr) std::fclose(backing);
-            return r;
-        }
+        backingStream = TemporaryFile(backing);
+        if (!backingStream || reader.setInterleavedTmpStream(backingStream) != StatusOk) return r;
+    }
+    if (rereadFile) {
+        rereadStream = TemporaryFile(reread);
+        if (!rereadStream || reader.setRereadTmpStream(rereadStream) != StatusOk) return r;
     }
     r = ReadAll(reader, rotation, counting, fileSize);
+    r.tmpBytes = FileBytes(backing) + FileBytes(reread);
     reader.finish();
-    if (backing != nullptr) std::fclose(backing);
     r.ms = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count();
     r.peakKiB = vpc_bench::PeakKiB();
     return r;
@@ -222,14 +246,16 @@ Result RunNamed(const char* name, const char* path) {
     if (std::strcmp(name, "plain") == 0) return RunPlain(path);
     if (std::strcmp(name, "reader0") == 0) return RunReader(path, Rotation0);
     if (std::strcmp(name, "reader90") == 0) return RunReader(path, Rotation90);
+    if (std::strcmp(name, "reader90file") == 0) return RunReader(path, Rotation90, true);
+    if (std::strcmp(name, "reader180file") == 0) return RunReader(path, Rotation180, true);
     return Result();
 }
 
 int RunCase(const char* name, const char* path) {
     const Result r = RunNamed(name, path);
     if (!r.ok) return 1;
-    std::printf("%f %f %u %" PRIu64 " %u %u\n", r.ms, r.passes, r.rewinds, r.peakKiB, r.outWidth,
-                r.outHeight);
+    std::printf("%f %f %u %" PRIu64 " %u %u %" PRIu64 "\n", r.ms, r.passes, r.rewinds, r.peakKiB, r.outWidth,
+                r.outHeight, r.tmpBytes);
     return 0;
 }
 
@@ -239,8 +265,8 @@ bool Spawn(const char* self, const char* name, const char* path, Result& r) {
     double wall = 0;
     uint64_t childPeak = 0;
     if (!vpc_bench::Spawn({self, "--case", name, path}, &text, wall, childPeak)) return false;
-    return std::sscanf(text.c_str(), "%lf %lf %u %" SCNu64 " %u %u", &r.ms, &r.passes, &r.rewinds, &r.peakKiB,
-                       &r.outWidth, &r.outHeight) == 6;
+    return std::sscanf(text.c_str(), "%lf %lf %u %" SCNu64 " %u %u %" SCNu64, &r.ms, &r.passes, &r.rewinds,
+                       &r.peakKiB, &r.outWidth, &r.outHeight, &r.tmpBytes) == 7;
 }
 
 }  // namespace
@@ -273,14 +299,16 @@ int main(int argc, char** argv) {
 
     std::printf("input %s, working budget %u bytes, %u rows a call, %d pairs a case\n", path.c_str(),
                 kWorkingBudget, kBandRows, pairs);
-    std::printf("%-28s %10s %9s %9s %9s %12s %10s\n", "case", "ms", "vs plain", "passes", "rewinds",
-                "peak MiB", "out Mpx/s");
+    std::printf("%-28s %10s %9s %9s %9s %12s %10s %9s\n", "case", "ms", "vs plain", "passes", "rewinds",
+                "peak MiB", "out Mpx/s", "tmp MiB");
     const struct {
         const char* name;
         const char* label;
     } cases[] = {{"plain", "plain libjpeg-turbo (BGR)"},
                  {"reader0", "reader, unrotated"},
-                 {"reader90", "reader, rotated 90"}};
+                 {"reader90", "reader, rotated 90"},
+                 {"reader90file", "reader, rotated 90, tmp file"},
+                 {"reader180file", "reader, rotated 180, tmp file"}};
     int failures = 0;
     // The page cache and the allocator warmed up before anything is timed.
     if (!RunPlain(path.c_str()).ok) ++failures;
@@ -321,10 +349,10 @@ int main(int argc, char** argv) {
             continue;
         }
         const double median = vpc_bench::Median(times);
-        std::printf("%-28s %10.1f %9.2f %9.2f %9u %12.1f %10.1f   (%ux%u)\n", c.label, median,
+        std::printf("%-28s %10.1f %9.2f %9.2f %9u %12.1f %10.1f %9.1f   (%ux%u)\n", c.label, median,
                     vpc_bench::Median(ratios), alone.passes, alone.rewinds, alone.peakKiB / 1024.0,
-                    double(alone.outWidth) * alone.outHeight / 1e6 / (median / 1000.0), alone.outWidth,
-                    alone.outHeight);
+                    double(alone.outWidth) * alone.outHeight / 1e6 / (median / 1000.0),
+                    alone.tmpBytes / 1048576.0, alone.outWidth, alone.outHeight);
     }
     std::printf("plain decode over all pairs: median %.1f ms\n", vpc_bench::Median(plainAll));
     if (generated) std::remove(path.c_str());
