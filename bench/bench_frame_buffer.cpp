@@ -9,8 +9,10 @@
 // The rotated cases run at the job's default memory limit (10000000 bytes,
 // which gives the reader 1350000) and at limits of 32 and 64 MiB: under
 // "Reread input" every band walks the input again, and the passes fall as
-// the budget grows. The progressive photo runs with its temporary stream in
-// memory (no TempFolder option) and as a file in a TempFolder.
+// the budget grows. With a TempFolder the baseline photo is decoded once
+// into its coefficients in a file there, and the walks start from them.
+// The progressive photo runs with its temporary stream in memory (no
+// TempFolder option) and as a file in a TempFolder.
 //
 // Each case runs in a process of its own (this program started again with
 // --case), so that its peak resident memory (VmHWM) is the whole process's.
@@ -285,6 +287,8 @@ int main(int argc, char** argv) {
         {"frame buffer, unrotated", "frame", false, 0, kDefaultLimit, false},
         {"reader, rotated", "reader", false, 90, kDefaultLimit, false},
         {"frame buffer, rotated", "frame", false, 90, kDefaultLimit, false},
+        {"reader, rotated, folder", "reader", false, 90, kDefaultLimit, true},
+        {"frame buffer, rotated, folder", "frame", false, 90, kDefaultLimit, true},
         {"reader, rotated, 32 MiB", "reader", false, 90, 32 * kMiB, false},
         {"frame buffer, rotated, 32 MiB", "frame", false, 90, 32 * kMiB, false},
         {"reader, rotated, 64 MiB", "reader", false, 90, 64 * kMiB, false},
