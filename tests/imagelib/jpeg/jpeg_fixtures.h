@@ -104,6 +104,40 @@ inline std::vector<uint8_t> Encode(const Image& img, const EncodeOptions& o = En
     return bytes;
 }
 
+// The options of a file of the given progression, luma sampling factors
+// and restart interval.
+inline EncodeOptions With(bool progressive, int h, int v, unsigned restart = 0) {
+    EncodeOptions o;
+    o.progressive = progressive;
+    o.hSamp = h;
+    o.vSamp = v;
+    o.restartInterval = restart;
+    return o;
+}
+
+// A kind of file to decode: its size, channels and encoding.
+struct FileKind {
+    const char* name;
+    uint32_t width, height, channels;
+    EncodeOptions options;
+};
+
+// Every sampling the decoder meets, restart markers and a progressive
+// file, in images a few iMCUs tall.
+inline const std::vector<FileKind>& SamplingKinds() {
+    static const std::vector<FileKind> kinds = {
+        {"baseline 4:2:0", 333, 61, 3, With(false, 2, 2)},
+        {"baseline 4:2:2", 301, 40, 3, With(false, 2, 1)},
+        {"baseline 4:4:0", 205, 37, 3, With(false, 1, 2)},
+        {"baseline 4:1:1", 299, 33, 3, With(false, 4, 1)},
+        {"baseline 4:4:4", 170, 30, 3, With(false, 1, 1)},
+        {"baseline gray", 257, 29, 1, With(false, 1, 1)},
+        {"restart markers", 300, 50, 3, With(false, 2, 2, 3)},
+        {"progressive 4:2:0", 333, 61, 3, With(true, 2, 2)},
+    };
+    return kinds;
+}
+
 // A file in the temporary folder, removed with the object.
 class TempFile {
   public:
@@ -175,6 +209,39 @@ inline Image Djpeg(const std::vector<uint8_t>& jpeg, const std::string& options 
     Image img;
     EXPECT_TRUE(ParsePNM(out, img)) << cmd;
     return img;
+}
+
+// One read of `rows` rows of columns [x, x + columns) (0 columns: rows passed).
+struct Piece {
+    uint32_t rows, x, columns;
+};
+
+// Rows [y, y + rows) of columns [x, x + columns) of djpeg's whole rows (RGB
+// or gray), in the channel order of `format`, 8 bits, alpha added as 0, as
+// the decoder delivers them: rows of rowBytes(columns), the padding 0xEE.
+inline std::vector<uint8_t> CutRows(const Image& ref, const LumImgLib::ImageFormat& format, uint32_t y,
+                                    uint32_t rows, uint32_t x, uint32_t columns) {
+    const uint32_t channels = LumImgLib::GetChannels(format.colorSpace);
+    const bool bgr =
+        format.colorSpace == LumImgLib::ColorSpaceBGR || format.colorSpace == LumImgLib::ColorSpaceBGRA;
+    const size_t stride = size_t(format.rowBytes(columns));
+    std::vector<uint8_t> out(stride * rows, 0xEE);
+    for (uint32_t r = 0; r < rows; ++r) {
+        for (uint32_t i = 0; i < columns; ++i) {
+            const uint8_t* s = &ref.pixels[(size_t(y + r) * ref.width + x + i) * ref.channels];
+            uint8_t* q = &out[r * stride + size_t(i) * channels];
+            if (ref.channels == 1) {
+                q[0] = s[0];
+                if (channels == 2) q[1] = 0;
+            } else {
+                q[0] = bgr ? s[2] : s[0];
+                q[1] = s[1];
+                q[2] = bgr ? s[0] : s[2];
+                if (channels == 4) q[3] = 0;
+            }
+        }
+    }
+    return out;
 }
 
 // A growable memory stream that counts reads and can fail its Nth write,

@@ -20,36 +20,8 @@ using namespace jpeg_test;
 
 namespace {
 
-EncodeOptions With(bool progressive, int h, int v, unsigned restart = 0) {
-    EncodeOptions o;
-    o.progressive = progressive;
-    o.hSamp = h;
-    o.vSamp = v;
-    o.restartInterval = restart;
-    return o;
-}
+const std::vector<FileKind>& kKinds = SamplingKinds();
 
-struct FileKind {
-    const char* name;
-    uint32_t width, height, channels;
-    EncodeOptions options;
-};
-
-const FileKind kKinds[] = {
-    {"baseline 4:2:0", 301, 67, 3, With(false, 2, 2)},
-    {"baseline 4:2:2", 290, 45, 3, With(false, 2, 1)},
-    {"baseline 4:4:4", 170, 39, 3, With(false, 1, 1)},
-    {"baseline gray", 257, 41, 1, With(false, 1, 1)},
-    {"baseline 4:4:0", 205, 37, 3, With(false, 1, 2)},
-    {"baseline 4:1:1", 299, 33, 3, With(false, 4, 1)},
-    {"restart markers", 300, 50, 3, With(false, 2, 2, 3)},
-    {"progressive 4:2:0", 301, 67, 3, With(true, 2, 2)},
-};
-
-// One read of `rows` rows of columns [x, x + columns); 0 columns passes them.
-struct Piece {
-    uint32_t rows, x, columns;
-};
 // One pass from the first row.
 typedef std::vector<Piece> Pass;
 
@@ -108,12 +80,8 @@ std::vector<uint8_t> Reference(const Image& ref, const ImageFormat& format, cons
                 y += p.rows;
                 continue;
             }
-            const size_t stride = size_t(format.rowBytes(p.columns));
-            std::vector<uint8_t> rows(stride * p.rows, 0xEE);
-            for (uint32_t r = 0; r < p.rows; ++r, ++y) {
-                std::memcpy(&rows[r * stride], &ref.pixels[(size_t(y) * ref.width + p.x) * ref.channels],
-                            size_t(p.columns) * ref.channels);
-            }
+            const std::vector<uint8_t> rows = CutRows(ref, format, y, p.rows, p.x, p.columns);
+            y += p.rows;
             out.insert(out.end(), rows.begin(), rows.end());
         }
     }

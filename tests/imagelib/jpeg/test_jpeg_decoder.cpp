@@ -54,26 +54,7 @@ struct Decode {
 // The reference rows in `format`, from djpeg's RGB or gray output: channel
 // order, an added alpha of 0, and row padding left as the 0xEE fill.
 std::vector<uint8_t> Reference(const Image& ref, const ImageFormat& format, uint32_t x, uint32_t columns) {
-    const uint32_t channels = GetChannels(format.colorSpace);
-    const size_t stride = size_t(format.rowBytes(columns));
-    std::vector<uint8_t> out(stride * ref.height, 0xEE);
-    const bool bgr = format.colorSpace == ColorSpaceBGR || format.colorSpace == ColorSpaceBGRA;
-    for (uint32_t y = 0; y < ref.height; ++y) {
-        for (uint32_t i = 0; i < columns; ++i) {
-            const uint8_t* p = &ref.pixels[(size_t(y) * ref.width + x + i) * ref.channels];
-            uint8_t* q = &out[y * stride + size_t(i) * channels];
-            if (ref.channels == 1) {
-                q[0] = p[0];
-                if (channels == 2) q[1] = 0;
-            } else {
-                q[0] = bgr ? p[2] : p[0];
-                q[1] = p[1];
-                q[2] = bgr ? p[0] : p[2];
-                if (channels == 4) q[3] = 0;
-            }
-        }
-    }
-    return out;
+    return CutRows(ref, format, 0, ref.height, x, columns);
 }
 
 std::string ReadLog(const std::string& path) {
@@ -87,21 +68,6 @@ size_t Count(const std::string& text, const std::string& what) {
     size_t n = 0;
     for (size_t pos = text.find(what); pos != std::string::npos; pos = text.find(what, pos + 1)) ++n;
     return n;
-}
-
-struct FileKind {
-    const char* name;
-    uint32_t width, height, channels;
-    EncodeOptions options;
-};
-
-EncodeOptions With(bool progressive, int h, int v, unsigned restart = 0) {
-    EncodeOptions o;
-    o.progressive = progressive;
-    o.hSamp = h;
-    o.vSamp = v;
-    o.restartInterval = restart;
-    return o;
 }
 
 const FileKind kKinds[] = {

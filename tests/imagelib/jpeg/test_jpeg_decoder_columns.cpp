@@ -15,36 +15,7 @@ using namespace jpeg_test;
 
 namespace {
 
-EncodeOptions With(bool progressive, int h, int v, unsigned restart = 0) {
-    EncodeOptions o;
-    o.progressive = progressive;
-    o.hSamp = h;
-    o.vSamp = v;
-    o.restartInterval = restart;
-    return o;
-}
-
-struct FileKind {
-    const char* name;
-    uint32_t width, height, channels;
-    EncodeOptions options;
-};
-
-const FileKind kKinds[] = {
-    {"baseline 4:2:0", 333, 61, 3, With(false, 2, 2)},
-    {"baseline 4:2:2", 301, 40, 3, With(false, 2, 1)},
-    {"baseline 4:4:0", 205, 37, 3, With(false, 1, 2)},
-    {"baseline 4:1:1", 299, 33, 3, With(false, 4, 1)},
-    {"baseline 4:4:4", 170, 30, 3, With(false, 1, 1)},
-    {"baseline gray", 257, 29, 1, With(false, 1, 1)},
-    {"restart markers", 300, 50, 3, With(false, 2, 2, 3)},
-    {"progressive 4:2:0", 333, 61, 3, With(true, 2, 2)},
-};
-
-// One read of `rows` rows of columns [x, x + columns).
-struct Piece {
-    uint32_t rows, x, columns;
-};
+const std::vector<FileKind>& kKinds = SamplingKinds();
 
 // Reads the pieces one after another from a fresh decoder into rows of
 // their own width, one row after another; the padding stays 0xEE.
@@ -73,28 +44,12 @@ std::vector<uint8_t> ReadPieces(const std::vector<uint8_t>& jpeg, const ImageFor
 // channel order of `format`, 8 bits, alpha added as 0.
 std::vector<uint8_t> ReferencePieces(const Image& ref, const ImageFormat& format,
                                      const std::vector<Piece>& pieces) {
-    const uint32_t channels = GetChannels(format.colorSpace);
-    const bool bgr = format.colorSpace == ColorSpaceBGR || format.colorSpace == ColorSpaceBGRA;
     std::vector<uint8_t> out;
     uint32_t y = 0;
     for (const Piece& p : pieces) {
-        const size_t stride = size_t(format.rowBytes(p.columns));
-        std::vector<uint8_t> rows(stride * p.rows, 0xEE);
-        for (uint32_t r = 0; r < p.rows; ++r, ++y) {
-            for (uint32_t i = 0; i < p.columns; ++i) {
-                const uint8_t* s = &ref.pixels[(size_t(y) * ref.width + p.x + i) * ref.channels];
-                uint8_t* q = &rows[r * stride + size_t(i) * channels];
-                if (ref.channels == 1) {
-                    q[0] = s[0];
-                } else {
-                    q[0] = bgr ? s[2] : s[0];
-                    q[1] = s[1];
-                    q[2] = bgr ? s[0] : s[2];
-                    if (channels == 4) q[3] = 0;
-                }
-            }
-        }
+        const std::vector<uint8_t> rows = CutRows(ref, format, y, p.rows, p.x, p.columns);
         out.insert(out.end(), rows.begin(), rows.end());
+        y += p.rows;
     }
     return out;
 }
