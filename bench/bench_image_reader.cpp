@@ -129,8 +129,9 @@ struct Result {
     bool ok = false;
 };
 
-// A temporary file as a readable, writable, seekable stream; remembers the
-// file so that its size can be read at the end.
+// A temporary file as a readable, writable, seekable stream that does not
+// own it; remembers the file, so that its size can be read at the end and
+// the caller can close it.
 SharedPtr<IOStream> TemporaryFile(FILE*& file) {
     file = std::tmpfile();
     if (file == nullptr) return SharedPtr<IOStream>();
@@ -228,15 +229,25 @@ Result RunReader(const char* path, Rotation rotation, bool rereadFile = false) {
     SharedPtr<IOStream> backingStream, rereadStream;
     if (reader.isInterleaved()) {
         backingStream = TemporaryFile(backing);
-        if (!backingStream || reader.setInterleavedTmpStream(backingStream) != StatusOk) return r;
+        if (!backingStream || reader.setInterleavedTmpStream(backingStream) != StatusOk) {
+            if (backing != nullptr) std::fclose(backing);
+            return r;
+        }
     }
     if (rereadFile) {
         rereadStream = TemporaryFile(reread);
-        if (!rereadStream || reader.setRereadTmpStream(rereadStream) != StatusOk) return r;
+        if (!rereadStream || reader.setRereadTmpStream(rereadStream) != StatusOk) {
+            if (backing != nullptr) std::fclose(backing);
+            if (reread != nullptr) std::fclose(reread);
+            return r;
+        }
     }
     r = ReadAll(reader, rotation, counting, fileSize);
     r.tmpBytes = FileBytes(backing) + FileBytes(reread);
     reader.finish();
+    // The streams do not own their files; nothing reads them any more.
+    if (backing != nullptr) std::fclose(backing);
+    if (reread != nullptr) std::fclose(reread);
     r.ms = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count();
     r.peakKiB = vpc_bench::PeakKiB();
     return r;
