@@ -366,11 +366,15 @@ Status JPEGDecoder::startDecoder() {
         // closed, and the stream is laid out afresh.
         if (impl->backingStore.blocks.empty()) impl->backingStore.nextOffset = 0;
         const uint32_t limit = decoderBufferMaxSize != 0 ? decoderBufferMaxSize : kDefaultMultiScanLimit;
-        // Coefficients beyond the limit go to the store: a quarter of the
-        // limit then goes to the store (the sizes of packed arrays, at most
-        // half of it, and the arrays' buffers), the rest to the library.
+        // A caller that gave a reread stream restarts the decoder for strips
+        // of columns (the bands of a rotation): the arrays are then laid out
+        // by columns, and coefficients beyond the limit go to the store with
+        // a quarter of the limit for the store (the sizes of packed arrays,
+        // at most half of it, and the arrays' buffers), the rest for the
+        // library. Otherwise the store keeps the library's own layout.
         JPEGBackingStore& store = impl->backingStore;
-        store.shapes = CoefficientShapes(impl->decompressor);
+        store.shapes.clear();
+        if (rereadTmpStream) store.shapes = CoefficientShapes(impl->decompressor);
         uint64_t coefficientBytes = 0;
         for (const JPEGArrayShape& shape : store.shapes) coefficientBytes += shape.bytes;
         const uint32_t share = coefficientBytes > limit ? limit / 4 : 0;
