@@ -1,6 +1,7 @@
 #include "imagelib/jpeg/JPEGDecoder.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <cstring>
 #include <new>
 #include <vector>
@@ -30,6 +31,19 @@ constexpr uint32_t kCropMargin = 16;
 // transforms its blocks alone.
 constexpr uint64_t kProgressiveBlockMargin = 2;
 static_assert(sizeof(JBLOCK) == kBlockBytes, "a coefficient block is 64 16-bit coefficients");
+// The library's colour conversion stores a row that starts on a 32-byte
+// boundary with non-temporal stores, past the cache, and the decoder reads
+// every row it converted right back to cut the columns asked for: the rows
+// it converts into its own buffer start 8 bytes past a boundary, where the
+// conversion stores them through the cache (the same bytes either way).
+constexpr size_t kRowAlignment = 32;
+constexpr size_t kRowMisalignment = 8;
+
+size_t RowStart(const uint8_t* buffer) {
+    const size_t at = reinterpret_cast<uintptr_t>(buffer) % kRowAlignment;
+    return (kRowMisalignment + kRowAlignment - at) % kRowAlignment;
+}
+
 // The tiles of arrays whose rows are kept whole: 16 blocks.
 constexpr uint64_t kFixedTileBytes = 16 * kBlockBytes;
 
@@ -99,6 +113,7 @@ struct JPEGDecoder::Impl {
     explicit Impl(const SharedPtr<IOStream>& s)
         : stream(s),
           created(false),
+          rowStart(0),
           libraryFormat(ColorSpaceUnknown, 8, 1),
           header(nullptr),
           multiScan(false),
@@ -131,7 +146,8 @@ struct JPEGDecoder::Impl {
     jpeg_decompress_struct decompressor;
     JPEGErrorMgr errorMgr;
     bool created;                    // the decompressor exists and must be destroyed
-    std::vector<uint8_t> rowBuffer;  // one row as the library delivers it
+    std::vector<uint8_t> rowBuffer;  // one row as the library delivers it, from rowStart on
+    size_t rowStart;                 // see RowStart
     ImageFormat libraryFormat;       // Gray 8, RGB 8 or BGR 8: the rows the library delivers
 
     // Arguments and results of the guarded operations below.
@@ -254,10 +270,10 @@ struct JPEGDecoder::Ops {
         jpeg_decompress_struct& d = s.decompressor;
         while (d.output_scanline < d.output_height && s.rowsDone < s.rowsWanted) {
             uint8_t* out = s.dest != nullptr ? s.dest + s.rowsDone * s.destStride : nullptr;
-            JSAMPROW row = s.direct ? out : s.rowBuffer.data();
+            JSAMPROW row = s.direct ? out : s.rowBuffer.data() + s.rowStart;
             if (jpeg_read_scanlines(&d, &row, 1) != 1) break;
             if (out != nullptr && !s.direct)
-                s.changer->convert(s.rowBuffer.data() + s.sourceOffset, out, s.columns, 1);
+                s.changer->convert(s.rowBuffer.data() + s.rowStart + s.sourceOffset, out, s.columns, 1);
             ++s.rowsDone;
         }
     }
@@ -345,7 +361,8 @@ Status JPEGDecoder::startDecoder() {
     }
     impl->libraryFormat = library;
     try {
-        impl->rowBuffer.resize(static_cast<size_t>(library.rowBytes(sourceInfo.width)), 0);
+        impl->rowBuffer.resize(static_cast<size_t>(library.rowBytes(sourceInfo.width)) + kRowAlignment, 0);
+        impl->rowStart = RowStart(impl->rowBuffer.data());
     } catch (const std::bad_alloc&) {
         return StatusUnknownError;
     }
