@@ -16,8 +16,10 @@
 // decodes only the columns of its first read's window (and a margin that
 // keeps the upsampling the same as for whole rows), rows passed before that
 // read included, and the file is decoded again without cropping should a
-// later read of the pass ask for others. The backing store then reads only
-// the coefficients of those columns (JPEGMemory.h).
+// later read of the pass ask for others. A buffered file skips passed rows
+// without transforming them. Given a reread stream, the backing store lays
+// the coefficients out by columns and reads only those of each pass's
+// columns (JPEGMemory.h); without one it keeps the library's own layout.
 //
 // Every library error becomes a Status: 4 for I/O failures of the input or
 // the temporary stream, 1 for everything else (damaged data, a CMYK or YCCK
