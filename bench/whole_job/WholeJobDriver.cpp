@@ -19,6 +19,7 @@
 // time of N runs after one warm-up run, output bytes (the stream's, plus
 // any files the job wrote into its temporary folder), pages ended, peak
 // resident memory, Ghostscript's median time and our time over it.
+#include <android/log.h>
 #include <dirent.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
@@ -117,7 +118,17 @@ struct Figures {
 };
 
 // One run of one case in this process; prints its figures on success.
+// The library's log lines of a run, shown only when the job fails: a job
+// that prints logs a line or two per page (PCL3GUI its media size), which
+// would only clutter the table.
+void KeepLogLine(int, const char* tag, const char* message, void* context) {
+    std::string& lines = *static_cast<std::string*>(context);
+    if (lines.size() < 16384) lines.append(tag).append(": ").append(message);
+}
+
 int RunOne(const char* name, const char* imagePath, bool rotated) {
+    std::string logLines;
+    vpc_android_log_set_sink(KeepLogLine, &logLines);
     const WholeJobCase* found = nullptr;
     for (const WholeJobCase& c : WholeJobCases()) {
         if (std::strcmp(c.name, name) == 0) found = &c;
@@ -145,8 +156,10 @@ int RunOne(const char* name, const char* imagePath, bool rotated) {
     f.bytes = stream.bytes + DrainFolder(input.tempDir);
     f.pages = monitor.pagesEnded;
     f.peakKiB = PeakKiB();
+    vpc_android_log_set_sink(nullptr, nullptr);
     if (result != 1) {
-        std::fprintf(stderr, "%s: the job answered %d (first error %ld)\n", name, result, monitor.firstError);
+        std::fprintf(stderr, "%s%s: the job answered %d (first error %ld)\n", logLines.c_str(), name, result,
+                     monitor.firstError);
         return 1;
     }
     std::printf("%f %" PRIu64 " %u %" PRIu64 "\n", f.ms, f.bytes, f.pages, f.peakKiB);
