@@ -8,8 +8,8 @@
 //            media size in the session's units, where the page transform
 //            and the image's destination size put it (turned, scaled with
 //            bilinear interpolation, clipped to the clip rectangle);
-//   PCL3GUI  the page's decoded rows, the rows that vertical offsets moved
-//            over white;
+//   PCL3GUI  the page's decoded rows (blue keeps the 7 bits Mode 10 sends),
+//            the rows that vertical offsets moved over white;
 //   FAX      each page file, black on white.
 // A picture is 24-bit RGB, rows of width x 3 bytes without padding. Pages
 // are handed to a sink one at a time, so that a job of many large pages
@@ -31,6 +31,7 @@
 #include <vector>
 
 #include "fax_reader.h"
+#include "pcl3gui_reader.h"
 #include "pclxl_reader.h"
 #include "vpl_reader.h"
 
@@ -361,6 +362,49 @@ inline RenderResult RenderPCLXLJob(const Bytes& job, const PageSink& sink) {
     return result;
 }
 
+inline RenderResult RenderPCL3GUIJob(const Bytes& job, const PageSink& sink) {
+    RenderResult result;
+    // The pages' set-up and sizes first; then their rows, each page handed
+    // on when the next one begins, so that one page's rows are held at a time.
+    const pcl3gui::Job read = pcl3gui::Reader::Read(job, false);
+    Picture picture;
+    size_t current = 0;
+    bool stopped = false;
+    auto finish = [&](size_t index) {
+        if (stopped || index >= read.pages.size()) return;
+        const pcl3gui::Page& page = read.pages[index];
+        picture.description = detail::Dimensions(picture.width, picture.height) + " pixels at " +
+                              std::to_string(page.xResolution) + " x " + std::to_string(page.yResolution) +
+                              " dpi, " + std::to_string(page.rowsSent) + " rows sent (" +
+                              std::to_string(page.codedBytes) + " Mode 10 bytes), " +
+                              std::to_string(page.offsetRows) + " rows moved over";
+        ++result.pages;
+        stopped = !sink(index, picture);
+    };
+    auto start = [&](size_t index) {
+        current = index;
+        const pcl3gui::Page* page = index < read.pages.size() ? &read.pages[index] : nullptr;
+        const uint32_t width = page != nullptr && page->rasterWidth > 0 ? uint32_t(page->rasterWidth) : 0;
+        const uint64_t pixels = page != nullptr ? uint64_t{width} * page->Height() : 0;
+        picture =
+            pixels <= (uint64_t{1} << 28) && page != nullptr ? Picture(width, page->Height()) : Picture();
+    };
+    start(0);
+    pcl3gui::Reader::Read(job, false,
+                          [&](size_t index, uint32_t row, const unsigned char* rgb, uint32_t width) {
+                              if (index != current) {
+                                  finish(current);
+                                  start(index);
+                              }
+                              if (!stopped && row < picture.height && width == picture.width)
+                                  std::copy(rgb, rgb + size_t{width} * 3, picture.At(0, row));
+                          });
+    finish(current);
+    if (!read.error.empty())
+        result.error = read.error + " (at byte " + std::to_string(read.errorOffset) + ")";
+    return result;
+}
+
 inline RenderResult RenderFaxJob(const std::string& folder, const std::string& prefix, const PageSink& sink) {
     RenderResult result;
     const FaxJob read = ReadFaxJob(folder, prefix);
@@ -397,6 +441,8 @@ inline RenderResult RenderJob(const Bytes& job, Language language, const PageSin
             return RenderVPLJob(job, sink);
         case Language::kPCLXL:
             return RenderPCLXLJob(job, sink);
+        case Language::kPCL3GUI:
+            return RenderPCL3GUIJob(job, sink);
         default: {
             RenderResult result;
             std::string word;

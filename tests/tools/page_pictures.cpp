@@ -4,7 +4,7 @@
 // (tests/support/page_pictures.h): the end-to-end tests compare the same
 // pictures with the source images.
 //
-//   page_pictures [--language vpl|pclxl] JOB OUTPUT-FOLDER
+//   page_pictures [--language vpl|pclxl|pcl3gui] JOB OUTPUT-FOLDER
 //   page_pictures --fax FOLDER PREFIX OUTPUT-FOLDER
 //
 // A job file's language is the one its PJL enters unless --language names
@@ -27,7 +27,7 @@ using vpc_test::pictures::RenderResult;
 
 int Usage(const char* program) {
     std::fprintf(stderr,
-                 "usage: %s [--language vpl|pclxl] JOB OUTPUT-FOLDER\n"
+                 "usage: %s [--language vpl|pclxl|pcl3gui] JOB OUTPUT-FOLDER\n"
                  "       %s --fax FOLDER PREFIX OUTPUT-FOLDER\n"
                  "Draws each page of the job as OUTPUT-FOLDER/page1.png, page2.png, ...\n",
                  program, program);
@@ -51,7 +51,7 @@ int main(int argc, char** argv) {
         if (i + 1 >= argc) return Usage(argv[0]);
         language = vpc_test::pictures::LanguageFromWord(argv[i + 1]);
         if (language == Language::kUnknown || language == Language::kFAX) {
-            std::fprintf(stderr, "%s: no language %s (vpl or pclxl)\n", argv[0], argv[i + 1]);
+            std::fprintf(stderr, "%s: no language %s (vpl, pclxl or pcl3gui)\n", argv[0], argv[i + 1]);
             return 2;
         }
         i += 2;

@@ -7,8 +7,9 @@
 // page asks, scaled by this test's own bilinear resampling to the size
 // that fits the printable frame, centred in it. Each composer states the
 // comparison it passes, a PSNR over the whole page after a stated blur
-// (halftoned and bi-level pages are compared at a resolution where their
-// dots average out).
+// (blocks of pixels averaged: halftoned and bi-level pages at a resolution
+// where their dots average out, pages of the image library's scaled rows
+// where its scalers and this test's meet).
 //
 // A comparison that passes whatever the page shows proves nothing, so each
 // page is also compared with three references that are wrong in one way
@@ -16,13 +17,17 @@
 // which must all fall below the threshold.
 #include <gtest/gtest.h>
 #include <png.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
+#include <cstdlib>
 #include <fstream>
 #include <functional>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -234,19 +239,36 @@ Picture Resample(const Picture& in, uint32_t w, uint32_t h) {
     return out;
 }
 
-// Where the layout puts an image: the frame's area on the page raster, the
-// image scaled to fit inside it (whole pixels, cut) and centred.
+// Where the layout puts an image on the page raster: its top-left corner
+// and its size.
 struct Placement {
     int64_t x, y;
     uint32_t width, height;
 };
 
-Placement FitInFrame(double frameX, double frameY, double frameW, double frameH, uint32_t w, uint32_t h) {
-    const int64_t fx = int64_t(frameX), fy = int64_t(frameY);
-    const uint32_t fw = uint32_t(frameW), fh = uint32_t(frameH);
+// The frame of a 1-up layout along one side of the sheet, from the side's
+// length, its margin (both ends alike) and the layout's gap: the usable
+// length takes up to a gap's width of each margin, and the frame lies one
+// gap inside it.
+struct Span {
+    double start, length;
+};
+
+Span OneUpFrame(double length, double margin, double gap) {
+    const double usable = length - 2 * margin + 2 * std::min(gap, margin);
+    return {(margin >= gap ? margin - gap : 0) + gap, usable - 2 * gap};
+}
+
+// A w x h image scaled to fit inside the frame (whole pixels, cut, as the
+// frame's corner and size are) and centred in it, on a raster that starts
+// at (rasterX, rasterY) of the sheet.
+Placement FitInFrame(const Span& across, const Span& down, double rasterX, double rasterY, uint32_t w,
+                     uint32_t h) {
+    const int64_t fx = int64_t(across.start), fy = int64_t(down.start);
+    const uint32_t fw = uint32_t(across.length), fh = uint32_t(down.length);
     const double scale = std::min(double(fw) / w, double(fh) / h);
     const uint32_t dw = std::min(fw, uint32_t(w * scale)), dh = std::min(fh, uint32_t(h * scale));
-    return {fx + (fw - dw) / 2, fy + (fh - dh) / 2, dw, dh};
+    return {fx + (fw - dw) / 2 - int64_t(rasterX), fy + (fh - dh) / 2 - int64_t(rasterY), dw, dh};
 }
 
 // The source, turned by `degrees`, at the size and place that `place` gives
@@ -393,8 +415,8 @@ std::vector<uint8_t> BuildColourTables() {
 }
 
 const vpc_test::TempFile& TheColourTables() {
-    static const vpc_test::TempFile* tables = new vpc_test::TempFile(BuildColourTables());
-    return *tables;
+    static const vpc_test::TempFile tables(BuildColourTables());
+    return tables;
 }
 
 // --- The jobs. ---
@@ -404,18 +426,25 @@ struct Sources {
     std::string photoPath, textPath;
 };
 
-const Sources& TheSources() {
-    static const Sources* sources = [] {
-        auto* s = new Sources;
-        s->photoPath = vpc_test::UniqueTempPath("e2e_photo.jpg");
-        s->textPath = vpc_test::UniqueTempPath("e2e_text.png");
-        s->text = MakeText(1000, 1400);
-        const bool ok = SavePhotoJPEG(MakePhoto(960, 640), s->photoPath, s->photo) &&
-                        SaveBilevelPNG(s->text, s->textPath);
+// Made once per test process; the files go when the process ends.
+struct SourceFiles : Sources {
+    SourceFiles() {
+        photoPath = vpc_test::UniqueTempPath("e2e_photo.jpg");
+        textPath = vpc_test::UniqueTempPath("e2e_text.png");
+        text = MakeText(1000, 1400);
+        const bool ok =
+            SavePhotoJPEG(MakePhoto(960, 640), photoPath, photo) && SaveBilevelPNG(text, textPath);
         EXPECT_TRUE(ok) << "the source files could not be written";
-        return s;
-    }();
-    return *sources;
+    }
+    ~SourceFiles() {
+        std::remove(photoPath.c_str());
+        std::remove(textPath.c_str());
+    }
+};
+
+const Sources& TheSources() {
+    static const SourceFiles sources;
+    return sources;
 }
 
 // The two pages: the photo turned a quarter clockwise, the text as it is.
@@ -433,12 +462,12 @@ DocumentSet TwoPages(const Sources& s) {
     return documents;
 }
 
-PrintOptionSet A4Options(int dpi, bool colour = true) {
+PrintOptionSet A4Options(int dpi, bool colour = true, int32_t margin = kMargin) {
     PrintOptionSet options;
     options.Add(
         Chromaticity(colour ? Chromaticity::CHROMATICITY_COLOR : Chromaticity::CHROMATICITY_MONOCHROME));
     options.Add(Media(Media::MEDIASIZE_A4, Media::MEDIATYPE_NORMAL, VPC_SIZE{kA4Width, kA4Height},
-                      VPC_MARGIN{kMargin, kMargin, kMargin, kMargin}, 0));
+                      VPC_MARGIN{margin, margin, margin, margin}, 0));
     options.Add(Resolution(uint32_t(dpi), uint32_t(dpi)));
     options.Add(Orientation(Orientation::ORIENTATION_PORTRAIT));
     return options;
@@ -446,6 +475,7 @@ PrintOptionSet A4Options(int dpi, bool colour = true) {
 
 struct Printed {
     int result = 0;
+    Bytes job;  // what reached the output stream
     std::vector<vpc_test::StatusRecorder::Event> events;
     std::vector<Picture> pages;
     std::string error;  // what drawing the pages found wrong
@@ -465,6 +495,7 @@ Printed Print(const PrintOptionSet& options, const std::string& faxFolder = "",
         printed.result = job.Print(&documents);
     }
     printed.events = status.Events();
+    printed.job = stream.Bytes();
     printed.pages = faxFolder.empty()
                         ? vpc_test::pictures::AllPages(stream.Bytes(), vpc_test::pictures::Language::kUnknown,
                                                        &printed.error)
@@ -542,10 +573,13 @@ void ExpectPagesLookLikeTheSources(const Case& c) {
     }
 }
 
+// The layout's gap around a frame without a layout option: 50 dots.
+constexpr double kGap = 50;
+
 // PCL XL: the page is the whole A4 sheet at the session's resolution; the
-// layout's frame is the printable area, 50 dots in from each edge.
+// layout works in its pixels.
 Case PclxlCase(const char* name, int compression, int dpi, double minPSNR) {
-    const uint32_t f = uint32_t(dpi / 300);
+    const double f = dpi / 300;
     Case c;
     c.name = name;
     c.print = [=] {
@@ -555,7 +589,8 @@ Case PclxlCase(const char* name, int compression, int dpi, double minPSNR) {
         return Print(options);
     };
     c.place = [=](uint32_t w, uint32_t h) {
-        return FitInFrame(kMargin * f, kMargin * f, (kA4Width - kInset) * f, (kA4Height - kInset) * f, w, h);
+        return FitInFrame(OneUpFrame(kA4Width * f, kMargin * f, kGap * f),
+                          OneUpFrame(kA4Height * f, kMargin * f, kGap * f), 0, 0, w, h);
     };
     c.placeScale = 1;
     // A4 is 210 x 297 mm.
@@ -566,9 +601,10 @@ Case PclxlCase(const char* name, int compression, int dpi, double minPSNR) {
     return c;
 }
 
-// VPL: the raster is the printable area; the layout places the images on
-// it at 300 dpi, and at 600 dpi the colour pipeline doubles every band.
-// Its plane rows are whole multiples of 256 pixels.
+// VPL: the raster is the printable area, which starts at the margins; the
+// layout places the images in 300-dpi dots (its centring adds the left and
+// top margins less 50, nothing here), and at 600 dpi the colour pipeline
+// doubles every band. The planes' rows are whole multiples of 256 pixels.
 Case VplCase(const char* name, int version, int compression, int dpi, bool colour, double minPSNR) {
     const uint32_t f = dpi == 300 ? 1 : 2;
     Case c;
@@ -580,7 +616,8 @@ Case VplCase(const char* name, int version, int compression, int dpi, bool colou
         return Print(options);
     };
     c.place = [](uint32_t w, uint32_t h) {
-        return FitInFrame(0, 0, kA4Width - kInset, kA4Height - kInset, w, h);
+        return FitInFrame(OneUpFrame(kA4Width, kMargin, kGap), OneUpFrame(kA4Height, kMargin, kGap), kMargin,
+                          kMargin, w, h);
     };
     c.placeScale = f;
     c.width = (f * (kA4Width - kInset) + 255) / 256 * 256;
@@ -591,9 +628,41 @@ Case VplCase(const char* name, int version, int compression, int dpi, bool colou
     return c;
 }
 
+// PCL3GUI: the raster is the whole sheet from 25 dots in (none when the
+// page prints borderless: margins 0, the sheet 58 dots larger each way),
+// in bands of 64 rows at 300 dpi, all of them sent or moved over.
+Case Pcl3guiCase(const char* name, int dpi, bool borderless, double minPSNR) {
+    const double f = dpi / 300;
+    const int32_t margin = borderless ? 0 : kMargin;
+    const double width = (kA4Width + (borderless ? 58 : 0)) * f,
+                 height = (kA4Height + (borderless ? 58 : 0)) * f;
+    const double start = borderless ? 0 : 25 * f;
+    const uint32_t bandRows = uint32_t(64 * f);
+    Case c;
+    c.name = name;
+    c.print = [=] {
+        PrintOptionSet options = A4Options(dpi, true, margin);
+        options.Add(PDLType(PDLType::PDLTYPE_PCL3GUI));
+        return Print(options);
+    };
+    c.place = [=](uint32_t w, uint32_t h) {
+        return FitInFrame(OneUpFrame(width, margin * f, kGap * f), OneUpFrame(height, margin * f, kGap * f),
+                          start, start, w, h);
+    };
+    c.placeScale = 1;
+    c.width = uint32_t(width);
+    c.height = (uint32_t(height) + bandRows - 1) / bandRows * bandRows;
+    c.paintedHeight = 0;
+    // The image library scales the rows (its scalers map pixel corners or
+    // their top-left onto each other, where this test maps centres, up to
+    // half a source pixel apart): blocks of 16 x 16 pixels, as for VPL.
+    c.comparison = {16, false, minPSNR};
+    return c;
+}
+
 // FAX: the page is painted 1728 pixels across with square pixels (A4:
-// 1728 x 3508 / 2480 lines), its frame 50 dots in at the fax scale from
-// sheet edges without margins, then scaled to the fax line count.
+// 1728 x 3508 / 2480 lines) and laid out on a sheet of that size without
+// margins, with the gap scaled to it; then it is scaled to the fax lines.
 Case FaxCase(const char* name, bool fine, double minPSNR) {
     Case c;
     c.name = name;
@@ -611,8 +680,8 @@ Case FaxCase(const char* name, bool fine, double minPSNR) {
     };
     const uint32_t width = 1728, painted = uint32_t(1728.0 * kA4Height / kA4Width);
     c.place = [=](uint32_t w, uint32_t h) {
-        const double margin = 50.0 * painted / kA4Height;
-        return FitInFrame(margin, margin, width - 2 * margin, painted - 2 * margin, w, h);
+        const double gap = kGap * painted / kA4Height;
+        return FitInFrame(OneUpFrame(width, 0, gap), OneUpFrame(painted, 0, gap), 0, 0, w, h);
     };
     c.placeScale = 1;
     c.width = width;
@@ -633,14 +702,15 @@ TEST_P(PagePictures, EachPageShowsItsSourceWhereTheLayoutPutsIt) {
     ExpectPagesLookLikeTheSources(GetParam());
 }
 
-// The sample's jobs (PCL XL whole JPEG, VPL 2 JBIG packets, FAX fine at
-// 600 dpi), every other PCL XL compression and VPL filter at 300 dpi, and
-// the two fax qualities. The thresholds: the PCL XL pages are drawn from
-// the rows sent, so only JPEG coding parts them from the reference
-// (lossless paths meet it to 60 dB and more, the text made a JPEG of its
-// own to 50 dB); the VPL pages after the dither's 16 x 16 blocks average
-// out meet it to 27 dB and more, and the error-diffused FAX pages in 8 x 8
-// blocks to 28 dB. A page moved by 20 pixels falls below 18 dB.
+// The sample's jobs (PCL XL whole JPEG, VPL 2 JBIG packets, PCL3GUI and
+// FAX fine, at 600 dpi), every other PCL XL compression and VPL filter at
+// 300 dpi, a borderless PCL3GUI page and the standard fax quality. The
+// thresholds, each with a margin below what the composer's pages reach:
+// PCL XL pages are drawn from the rows sent, so only JPEG coding parts
+// them from the reference (lossless paths reach 60 dB, JPEG 48 dB); the
+// pages painted from the image library's scaled rows reach 30 dB (PCL3GUI)
+// and 27 dB (VPL) in blocks of 16 x 16 pixels, the error-diffused FAX pages
+// 28 dB in blocks of 8 x 8. A page moved by 20 pixels stays below 18 dB.
 INSTANTIATE_TEST_SUITE_P(
     Composers, PagePictures,
     ::testing::Values(PclxlCase("PclxlWholeJpeg600", PCL6TypeInfo::COMPRESSIONTYPE_JPEG_IMAGE, 600, 35),
@@ -652,7 +722,117 @@ INSTANTIATE_TEST_SUITE_P(
                       VplCase("Vpl1FrameTiff300", 1, VPLTypeInfo::COMPRESSIONTYPE_FRAME_TIFF, 300, false, 25),
                       VplCase("Vpl1Lzw300", 1, VPLTypeInfo::COMPRESSIONTYPE_LZW, 300, false, 25),
                       VplCase("Vpl3Jbig300", 3, VPLTypeInfo::COMPRESSIONTYPE_JBIG, 300, true, 25),
-                      FaxCase("FaxFine", true, 24), FaxCase("FaxStandard", false, 24)),
+                      Pcl3guiCase("Pcl3gui600", 600, false, 28),
+                      Pcl3guiCase("Pcl3guiBorderless300", 300, true, 28), FaxCase("FaxFine", true, 24),
+                      FaxCase("FaxStandard", false, 24)),
     [](const ::testing::TestParamInfo<Case>& info) { return std::string(info.param.name); });
+
+// --- The page_pictures program. ---
+
+// libpng's reading of a PNG file as 8-bit RGB; an empty picture when it
+// cannot be read.
+Picture ReadPNG(const std::string& path) {
+    png_image image{};
+    image.version = PNG_IMAGE_VERSION;
+    if (png_image_begin_read_from_file(&image, path.c_str()) == 0) return Picture();
+    image.format = PNG_FORMAT_RGB;
+    Picture picture(image.width, image.height);
+    if (png_image_finish_read(&image, nullptr, picture.rgb.data(), 0, nullptr) == 0) {
+        png_image_free(&image);
+        return Picture();
+    }
+    return picture;
+}
+
+// The program run with `arguments`: its exit status and what it printed.
+int RunProgram(const std::string& arguments, std::string& output) {
+    const std::string log = vpc_test::UniqueTempPath("page_pictures.log");
+    const int status = std::system(
+        (std::string(VPC_PAGE_PICTURES_PROGRAM) + " " + arguments + " >" + log + " 2>&1").c_str());
+    std::ifstream in(log);
+    output.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    std::remove(log.c_str());
+    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+// The program writes the same pictures that the tests compare, one PNG a
+// page that libpng reads back, and a line a page; for a job file, whose
+// language it finds in the PJL, and for a FAX job's page files.
+TEST(PagePictureProgram, WritesEachPageAsAPngFile) {
+    const std::string folder = ::testing::TempDir(), prefix = std::to_string(::getpid()) + "_program_page";
+    PrintOptionSet faxOptions = A4Options(600);
+    faxOptions.Add(
+        PDLType(PDLType::PDLTYPE_FAX, FAXTypeInfo(FAXTypeInfo::QUALITYTYPE_STANDARD,
+                                                  VPC_String(folder.c_str()), VPC_String(prefix.c_str()))));
+    PrintOptionSet pclxlOptions = A4Options(300);
+    pclxlOptions.Add(PDLType(PDLType::PDLTYPE_PCL6, PCL6TypeInfo(PCL6TypeInfo::COMPRESSIONTYPE_RLE)));
+    const Printed fax = Print(faxOptions, folder, prefix);
+    const Printed pclxl = Print(pclxlOptions);
+    const std::string jobPath = vpc_test::UniqueTempPath("program_job.prn");
+    ASSERT_TRUE(WriteFile(jobPath, pclxl.job));
+
+    struct Run {
+        std::string arguments;
+        const std::vector<Picture>* pages;
+        const char* firstLine;
+    };
+    const std::string out = vpc_test::UniqueTempPath("program_pages");
+    const Run runs[] = {{jobPath + " " + out, &pclxl.pages, "PCL XL job"},
+                        {"--language pclxl " + jobPath + " " + out, &pclxl.pages, "PCL XL job"},
+                        {"--fax " + folder + " " + prefix + " " + out, &fax.pages, "FAX pages"}};
+    for (const Run& run : runs) {
+        std::string output;
+        EXPECT_EQ(0, RunProgram(run.arguments, output)) << run.arguments << "\n" << output;
+        EXPECT_EQ(0u, output.find(run.firstLine)) << output;
+        ASSERT_EQ(2u, run.pages->size());
+        for (size_t i = 0; i < 2; ++i) {
+            const std::string png = out + "/page" + std::to_string(i + 1) + ".png";
+            const Picture read = ReadPNG(png);
+            EXPECT_EQ((*run.pages)[i].width, read.width) << png;
+            EXPECT_EQ((*run.pages)[i].height, read.height) << png;
+            EXPECT_TRUE((*run.pages)[i].rgb == read.rgb) << png;
+            EXPECT_NE(std::string::npos, output.find(png + ": " + (*run.pages)[i].description)) << output;
+            std::remove(png.c_str());
+        }
+        EXPECT_NE(std::string::npos, output.find("\n2 pages\n")) << output;
+    }
+    for (uint32_t n = 1; n <= 2; ++n) std::remove(vpc_test::FaxPagePath(folder, prefix, n).c_str());
+
+    // What it cannot draw: a job in a language it does not know, a file
+    // that is missing, a FAX job without page files, a bad command line.
+    const std::string pdf = vpc_test::UniqueTempPath("program_direct.prn");
+    ASSERT_TRUE(WriteFile(
+        pdf, vpc_test::pictures::Bytes{'@', 'P', 'J', 'L', ' ', 'E', 'N', 'T', 'E', 'R', ' ',  'L', 'A',
+                                       'N', 'G', 'U', 'A', 'G', 'E', '=', 'P', 'D', 'F', '\r', '\n'}));
+    const std::pair<std::string, int> failures[] = {{pdf + " " + out, 1},
+                                                    {jobPath + ".missing " + out, 1},
+                                                    {"--fax " + folder + " " + prefix + " " + out, 1},
+                                                    {"--language fax " + jobPath + " " + out, 2},
+                                                    {jobPath, 2}};
+    for (const auto& f : failures) {
+        std::string output;
+        EXPECT_EQ(f.second, RunProgram(f.first, output)) << f.first << "\n" << output;
+    }
+    EXPECT_EQ(0, ::rmdir(out.c_str())) << "the output folder holds more than the pictures";
+    std::remove(jobPath.c_str());
+    std::remove(pdf.c_str());
+}
+
+// The language of a job, from its PJL language switch.
+TEST(PagePictureProgram, FindsTheLanguageInThePJL) {
+    using vpc_test::pictures::Language;
+    const std::pair<std::string, Language> jobs[] = {
+        {"\x1B%-12345X@PJL ENTER LANGUAGE = VOXL\r\n", Language::kVPL},
+        {"\x1B%-12345X@PJL SET COPIES=1\r\n@PJL ENTER LANGUAGE=PCLXL\r\n) HP-PCL XL", Language::kPCLXL},
+        {std::string(10240, '\0') + "\x1B"
+                                    "E\x1B%-12345X@PJL ENTER LANGUAGE = PCL3GUI\r\n",
+         Language::kPCL3GUI},
+        {"\x1B%-12345X@PJL ENTER LANGUAGE=PDF\r\n%PDF-1.4", Language::kUnknown},
+        {"\x1B%-12345X@PJL SET COPIES=1\r\n", Language::kUnknown},
+        {"", Language::kUnknown}};
+    for (const auto& job : jobs)
+        EXPECT_EQ(job.second, vpc_test::pictures::LanguageOfJob(Bytes(job.first.begin(), job.first.end())))
+            << job.first;
+}
 
 }  // namespace
