@@ -220,8 +220,15 @@ inline void SampleBilinear(const pclxl::Image& image, double u, double v, uint8_
 // Draws one image onto the page: a page pixel whose centre falls inside the
 // image's parallelogram (and inside its clip) takes the image's colour
 // there.
+inline bool FinitePlacement(const pclxl::Image& image) {
+    for (double v : {image.originX, image.originY, image.widthAxisX, image.widthAxisY, image.heightAxisX,
+                     image.heightAxisY, image.clipX1, image.clipY1, image.clipX2, image.clipY2})
+        if (!std::isfinite(v) || std::fabs(v) > 1e9) return false;
+    return true;
+}
+
 inline void DrawPclxlImage(const pclxl::Image& image, Picture& page) {
-    if (image.sourceWidth == 0 || image.sourceHeight == 0 ||
+    if (!FinitePlacement(image) || image.sourceWidth == 0 || image.sourceHeight == 0 ||
         image.pixels.size() < size_t{image.sourceWidth} * image.sourceHeight * image.channels)
         return;
     // Page point = origin + (u / sw) widthAxis + (v / sh) heightAxis.
@@ -333,18 +340,20 @@ inline RenderResult RenderPCLXLJob(const Bytes& job, const PageSink& sink) {
             // A size this table does not know: the page as far as its images reach.
             width = height = 1;
             for (const pclxl::Image& image : page.images) {
-                width =
-                    std::max({width, image.originX + image.widthAxisX + image.heightAxisX, image.originX});
-                height =
-                    std::max({height, image.originY + image.widthAxisY + image.heightAxisY, image.originY});
+                if (!detail::FinitePlacement(image)) continue;
+                for (int corner = 0; corner < 4; ++corner) {
+                    width = std::max(width, image.originX + ((corner & 1) ? image.widthAxisX : 0) +
+                                                ((corner & 2) ? image.heightAxisX : 0));
+                    height = std::max(height, image.originY + ((corner & 1) ? image.widthAxisY : 0) +
+                                                  ((corner & 2) ? image.heightAxisY : 0));
+                }
             }
             media = "unknown media, as far as the images reach";
         }
         const uint64_t pixels = uint64_t(width) * uint64_t(height);
         if (pixels > (uint64_t{1} << 28)) {
-            result.error = "page " + std::to_string(i + 1) + " of " +
-                           detail::Dimensions(uint32_t(width), uint32_t(height)) +
-                           " pixels is too large to draw";
+            result.error = "page " + std::to_string(i + 1) + " of " + std::to_string(uint64_t(width)) +
+                           " x " + std::to_string(uint64_t(height)) + " pixels is too large to draw";
             return result;
         }
         Picture picture{uint32_t(width), uint32_t(height)};
