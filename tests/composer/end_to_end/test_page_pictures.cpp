@@ -12,9 +12,9 @@
 // where its scalers and this test's meet).
 //
 // A comparison that passes whatever the page shows proves nothing, so each
-// page is also compared with three references that are wrong in one way
-// (moved 20 pixels across, red and blue swapped, turned the other way),
-// which must all fall below the threshold.
+// page is also compared with references that are wrong in one way (moved
+// 20 pixels across, turned the other way, and for colour pages of the
+// photo red and blue swapped), which must all fall below the threshold.
 #include <gtest/gtest.h>
 #include <png.h>
 #include <sys/wait.h>
@@ -508,8 +508,8 @@ Printed Print(const PrintOptionSet& options, const std::string& faxFolder = "",
 struct Case {
     const char* name;
     std::function<Printed()> print;
-    // The frame of the 1-up layout on the page raster, for a source of
-    // w x h pixels after its turn.
+    // Where the 1-up layout puts a source of w x h pixels (after its turn)
+    // in layout pixels.
     std::function<Placement(uint32_t, uint32_t)> place;
     uint32_t placeScale;  // raster pixels per layout pixel
     // The raster's expected size.
