@@ -5,14 +5,15 @@ printer's own colour tables in the sample app and the benchmarks.
 It holds, little-endian, in the new table form (a header of seven 32-bit
 words, then the table's data):
   - table 5: the RGB to CMYK grid, 17 x 17 x 17 nodes of four 16-bit light
-    values (C, M, Y, K; 65535 is no ink), blue varying fastest: plain
-    complements with the grey component taken into black, more of it the
-    darker the colour, so black prints with K alone;
-  - table 6: one 256-entry curve per channel (1 C, 2 M, 3 Y, 4 K, 5 gray,
-    named by signature byte 3) that takes a little ink off the mid tones;
+    values (C, M, Y, K; 65535 is no ink), blue varying fastest: the grey
+    part of every colour goes into black (K = the least of the three inks)
+    and each colour ink keeps what is left of it (C = its ink - K), so black
+    prints with K alone;
   - table 7: one bi-level threshold matrix per ink (16 x 16, thresholds 1
-    to 255, signature byte 3 the ink), the same ordered dither shifted for
-    each ink so that the inks' dots fall apart.
+    to 255, signature byte 3 the ink: 1 C, 2 M, 3 Y, 4 K, 5 gray): black
+    and gray are screened with an ordered dither, the colour inks with its
+    complement, so that colour dots fall only where black ones do not and,
+    averaged, the printed dots give back the source's colours.
 Every other signature byte is 0, which matches any request.
 
 Usage: make-standin-cts.py [OUTPUT]   (default: standin.cts beside this file)
@@ -38,23 +39,11 @@ def grid_table():
     for r in range(GRID):
         for g in range(GRID):
             for b in range(GRID):
-                rgb = [min(255, i * 16) / 255.0 for i in (r, g, b)]
-                ink = [1.0 - v for v in rgb]
-                grey = min(ink)
-                black = grey * grey  # more grey goes to K in the shadows
-                cmy = [0.0 if black >= 1.0 else (v - black) / (1.0 - black) for v in ink]
-                for amount in cmy + [black]:
-                    values.append(round(65535 * (1.0 - max(0.0, min(1.0, amount)))))
+                ink = [1.0 - min(255, i * 16) / 255.0 for i in (r, g, b)]
+                black = min(ink)
+                for amount in [v - black for v in ink] + [black]:
+                    values.append(round(65535 * (1.0 - amount)))
     return new_form(values16=values)
-
-
-def curve_table():
-    # Light values in and out: ink' = ink ** 1.15 keeps full and no ink.
-    out = bytearray()
-    for v in range(256):
-        ink = (255 - v) / 255.0
-        out.append(255 - round(255 * ink ** 1.15))
-    return new_form(data=bytes(out))
 
 
 def bayer(n):
@@ -69,14 +58,14 @@ def bayer(n):
     return m
 
 
-def dither_table(shift_x, shift_y):
+def dither_table(complement):
     size = 16
     m = bayer(size)
     rows = bytearray()
     for y in range(size):
         for x in range(size):
-            index = m[(y + shift_y) % size][(x + shift_x) % size]
-            rows.append(1 + index * 255 // 256)  # 1 to 255
+            threshold = 1 + m[y][x] * 255 // 256  # 1 to 255
+            rows.append(256 - threshold if complement else threshold)
     data = struct.pack("<HH4xI", size, size, 1) + bytes(rows)
     return new_form(data=data)
 
@@ -89,11 +78,8 @@ def signature(channel):
 
 def build():
     tables = [(5, signature(0), grid_table())]
-    for channel in (1, 2, 3, 4, 5):
-        tables.append((6, signature(channel), curve_table()))
-    shifts = {4: (0, 0), 1: (8, 4), 2: (4, 8), 3: (12, 12), 5: (0, 0)}
-    for ink in (4, 1, 2, 3, 5):
-        tables.append((7, signature(ink), dither_table(*shifts[ink])))
+    for ink in (4, 5, 1, 2, 3):
+        tables.append((7, signature(ink), dither_table(complement=ink in (1, 2, 3))))
 
     tag_list = HEADER_SIZE
     offset = tag_list + 4 + len(tables) * ENTRY_SIZE
