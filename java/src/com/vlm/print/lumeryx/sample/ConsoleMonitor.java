@@ -7,13 +7,19 @@ import java.util.List;
 /**
  * Prints each status notification as a line with its name, the document it
  * belongs to and, for an error, what the code means; and keeps what the
- * summary needs: the pages printed and the last error.
+ * summary needs: the pages printed and the last error. The progress
+ * notifications of a page (a raster composer sends one per band) are
+ * folded into one line, printed before the next other notification.
  */
 final class ConsoleMonitor extends PrintingStatusMonitor {
     private final PrintStream out;
     private final List<String> documents;
     private int pagesBegun;
     private String current;
+    private int progressFirst;
+    private int progressLast;
+    private int progressCount;
+    private String progressDocument;
     int pagesPrinted;
     String lastError;
 
@@ -22,8 +28,39 @@ final class ConsoleMonitor extends PrintingStatusMonitor {
         this.documents = documents;
     }
 
+    /** Prints what is still held back, once the job has ended. */
+    void finish() {
+        printProgress();
+    }
+
+    /** The progress notifications held back, as one line. */
+    private void printProgress() {
+        if (progressCount == 0) {
+            return;
+        }
+        String line = StatusNames.type(StatusNames.PROGRESS) + " " + progressFirst + " %";
+        if (progressCount > 1) {
+            line += " to " + progressLast + " % in " + progressCount + " steps";
+        }
+        if (progressDocument != null) {
+            line += " (" + progressDocument + ")";
+        }
+        out.println("  " + line);
+        progressCount = 0;
+    }
+
     @Override
     public void Notify(int type, int value) {
+        if (type == StatusNames.PROGRESS) {
+            if (progressCount == 0) {
+                progressFirst = value;
+                progressDocument = current;
+            }
+            progressLast = value;
+            ++progressCount;
+            return;
+        }
+        printProgress();
         if (type == StatusNames.BEGIN_PAGE) {
             // Pages come in print order; copies repeat the documents.
             current = documents.isEmpty() ? null : documents.get(pagesBegun % documents.size());
@@ -35,9 +72,6 @@ final class ConsoleMonitor extends PrintingStatusMonitor {
             case StatusNames.CANCELED:
                 line = StatusNames.type(type);
                 break;
-            case StatusNames.PROGRESS:
-                line = StatusNames.type(type) + " " + value + " %";
-                break;
             case StatusNames.ERROR:
                 lastError = "error " + value + ": " + StatusNames.error(value);
                 line = lastError;
@@ -46,8 +80,8 @@ final class ConsoleMonitor extends PrintingStatusMonitor {
                 line = StatusNames.type(type) + " " + value;
                 break;
         }
-        boolean ofPage = type == StatusNames.BEGIN_PAGE || type == StatusNames.PROGRESS
-                || type == StatusNames.END_PAGE || type == StatusNames.ERROR;
+        boolean ofPage = type == StatusNames.BEGIN_PAGE || type == StatusNames.END_PAGE
+                || type == StatusNames.ERROR;
         if (ofPage && current != null) {
             line += " (" + current + ")";
             if (type == StatusNames.ERROR) {

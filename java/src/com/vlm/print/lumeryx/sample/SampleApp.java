@@ -54,14 +54,20 @@ public final class SampleApp {
     private SampleApp() {
     }
 
-    /** The jobs, in the order they print. */
+    /**
+     * The jobs, in the order they print: direct print, then the raster
+     * languages, which print image pages (left out when the user gave only
+     * PDF files).
+     */
     private static List<SampleJob> jobs(SampleArguments args) throws SampleArguments.Problem {
         List<SampleJob> jobs = new ArrayList<>();
         jobs.add(directPrint(args));
-        jobs.add(fax(args));
-        jobs.add(pclXL(args));
-        jobs.add(vpl(args));
-        jobs.add(pcl3gui(args));
+        if (!rasterImages(args).isEmpty()) {
+            jobs.add(fax(args));
+            jobs.add(pclXL(args));
+            jobs.add(vpl(args));
+            jobs.add(pcl3gui(args));
+        }
         return jobs;
     }
 
@@ -87,53 +93,41 @@ public final class SampleApp {
     }
 
     /**
-     * The bundled images (a landscape photo and a scanned letter) as fax
-     * pages in fine quality: each page a Group 4 TIFF file, page1, page2,
+     * The image pages (the bundled landscape photo and scanned letter, or the
+     * user's images) as fax pages in fine quality: each page a Group 4 TIFF file, page1, page2,
      * in the output folder's "fax" folder; nothing goes to the output stream.
      */
     private static SampleJob fax(SampleArguments args) throws SampleArguments.Problem {
         List<String> names = new ArrayList<>();
-        PageSet pages = bundledImagePages(args, names);
+        PageSet pages = imagePages(args, names, false);
         File folder = new File(args.out, "fax");
         PDLType fax = new PDLType(PDL_TYPE_FAX, new FAXTypeInfo(folder.getPath(), "page", FAX_QUALITY_FINE));
         return new SampleJob("fax", PDL_TYPE_FAX, folder, options("fax sample", fax), pages, names);
     }
 
     /**
-     * The bundled landscape photo and scanned letter, each on an A4 page of
-     * its own, as a PCL XL job: the photo, turned a quarter to fill the
-     * portrait page, goes out as the JPEG file it is (the printer turns it),
-     * the letter as one JPEG made from it.
+     * The image pages, each on an A4 page of its own, as a PCL XL job: the
+     * bundled photo, turned a quarter to fill the portrait page, goes out as
+     * the JPEG file it is (the printer turns it), the letter as one JPEG made
+     * from it; the user's images likewise, not turned.
      */
     private static SampleJob pclXL(SampleArguments args) throws SampleArguments.Problem {
-        File folder = new File(args.samples, "images");
-        PageSet pages = new PageSet();
         List<String> names = new ArrayList<>();
-        File[] files = {new File(folder, "photo.jpg"), new File(folder, "letter.png")};
-        int[] rotations = {90, 0};
-        for (int i = 0; i < files.length; ++i) {
-            File file = files[i];
-            SampleArguments.checkReadable(file);
-            Page page = new Page(1);
-            page.listPrintedData.add(new FileImageData(1, 0, rotations[i], 0, 0, 0, 0, file.getPath()));
-            pages.datas.add(page);
-            names.add(file.getName());
-        }
+        PageSet pages = imagePages(args, names, true);
         return new SampleJob("PCL XL", PDL_TYPE_PCL_XL, "pclxl.prn",
                 options("PCL XL sample", new PDLType(PDL_TYPE_PCL_XL, new PCL6TypeInfo(PCL_XL_WHOLE_JPEG))),
                 pages, names);
     }
 
     /**
-     * The bundled landscape photo and scanned letter, one page each, as a
-     * VPL raster job: version 2 with JBIG packets, colour at 600 dpi, through
+     * The image pages, one page each, as a VPL raster job: version 2 with JBIG packets, colour at 600 dpi, through
      * the stand-in colour tables under {@code samples/colour}.
      */
     private static SampleJob vpl(SampleArguments args) throws SampleArguments.Problem {
         File tables = new File(new File(args.samples, "colour"), "standin.cts");
         SampleArguments.checkReadable(tables);
         List<String> names = new ArrayList<>();
-        PageSet pages = bundledImagePages(args, names);
+        PageSet pages = imagePages(args, names, false);
         PrintOptionAttributeSet options = options("VPL sample", new PDLType(PDL_TYPE_VPL,
                 new VPLTypeInfo(tables.getPath(), VPL_VERSION_2, VPL_JBIG_PACKETS, VPL_WIDTH_ROUNDED)));
         options.datas.add(new Resolution(600, 600));
@@ -141,28 +135,47 @@ public final class SampleApp {
     }
 
     /**
-     * The bundled landscape photo and scanned letter, a page each, as
-     * colour PCL3GUI raster at 600 dpi.
+     * The image pages, a page each, as colour PCL3GUI raster at 600 dpi.
      */
     private static SampleJob pcl3gui(SampleArguments args) throws SampleArguments.Problem {
         List<String> names = new ArrayList<>();
-        PageSet pages = bundledImagePages(args, names);
+        PageSet pages = imagePages(args, names, false);
         return new SampleJob("PCL3GUI", PDL_TYPE_PCL3GUI, "pcl3gui.prn", options("PCL3GUI sample", PDL_TYPE_PCL3GUI),
                 pages, names);
     }
 
     /**
-     * The bundled photo and letter, each on a page of its own, as they are
-     * (not turned, not cropped); their names go to {@code names}.
+     * The images the raster jobs print: the user's files other than PDFs, or,
+     * when the user gave no files, the bundled photo and letter.
      */
-    private static PageSet bundledImagePages(SampleArguments args, List<String> names)
+    private static List<File> rasterImages(SampleArguments args) {
+        if (args.files.isEmpty()) {
+            File images = new File(args.samples, "images");
+            return Arrays.asList(new File(images, "photo.jpg"), new File(images, "letter.png"));
+        }
+        List<File> images = new ArrayList<>();
+        for (File file : args.files) {
+            if (!file.getName().toLowerCase(Locale.ROOT).endsWith(".pdf")) {
+                images.add(file);
+            }
+        }
+        return images;
+    }
+
+    /**
+     * The raster jobs' images, each on a page of its own, not cropped; not
+     * turned either, but for the bundled photo when {@code turnBundledPhoto}
+     * (a quarter turn fills the portrait page). Their names go to
+     * {@code names}.
+     */
+    private static PageSet imagePages(SampleArguments args, List<String> names, boolean turnBundledPhoto)
             throws SampleArguments.Problem {
-        File images = new File(args.samples, "images");
         PageSet pages = new PageSet();
-        for (File file : Arrays.asList(new File(images, "photo.jpg"), new File(images, "letter.png"))) {
+        for (File file : rasterImages(args)) {
             SampleArguments.checkReadable(file);
+            int rotation = turnBundledPhoto && args.files.isEmpty() && file.getName().equals("photo.jpg") ? 90 : 0;
             Page page = new Page(1);
-            page.listPrintedData.add(new FileImageData(0, 0, 0, 0, 0, 0, 0, file.getPath()));
+            page.listPrintedData.add(new FileImageData(0, 0, rotation, 0, 0, 0, 0, file.getPath()));
             pages.datas.add(page);
             names.add(file.getName());
         }
@@ -220,6 +233,7 @@ public final class SampleApp {
         long start = System.nanoTime();
         int result = composer.generatePDLData(job.options, job.pageData, stream, monitor);
         double seconds = (System.nanoTime() - start) / 1e9;
+        monitor.finish();
         String error = result == 1 ? null : monitor.lastError != null ? monitor.lastError : "the job failed";
         return new Outcome(job, target, result == 1, monitor.pagesPrinted, seconds, error);
     }

@@ -15,8 +15,9 @@ import java.util.List;
 final class SampleArguments {
     static final String USAGE = "usage: SampleApp [--samples DIR] [--out DIR] [FILE ...]\n"
             + "  Prints the bundled samples, or the given files (PDF, TIFF, JPEG, BMP or PNG, by their\n"
-            + "  extension) as a direct-print job, into printer-data files in the output folder; the\n"
-            + "  bundled images also go out as fax pages, one TIFF file a page in its fax folder.\n"
+            + "  extension), into printer-data files in the output folder: every file as a direct-print\n"
+            + "  job; the images (the bundled photo and letter, or the given files but PDFs) also as\n"
+            + "  PCL XL, VPL and PCL3GUI jobs and as fax pages, one TIFF file a page in its fax folder.\n"
             + "  --samples DIR  the bundled samples (default: samples)\n"
             + "  --out DIR      where the printer data goes (default: out)";
 

@@ -93,6 +93,9 @@ public class SampleAppTest {
         assertTrue(lines, lines.contains("  begin page 0 (hello.pdf)\n  progress 100 % (hello.pdf)\n"
                 + "  end page 0 (hello.pdf)\n  begin page 0 (gradient.jpg)\n"));
         assertTrue(lines, lines.contains("  end job 1\n"));
+        // A raster page's progress, one notification a band, is one line.
+        assertTrue(lines, lines.contains("fax: photo.jpg, letter.png\n  start\n  begin job 2\n  begin page 1 (photo.jpg)\n"
+                + "  progress 0 % to 95 % in 20 steps (photo.jpg)\n  end page 1 (photo.jpg)\n"));
         // The photo and the letter as a PCL3GUI job: two pages.
         File pcl3gui = new File(outFolder, "pcl3gui.prn");
         assertTrue(lines, lines.contains("  PCL3GUI: 2 documents (photo.jpg, letter.png) into "
@@ -126,13 +129,29 @@ public class SampleAppTest {
 
     @Test
     public void theUsersFilesReplaceTheBundledOnes() throws Exception {
-        Path png = Jobs.makeFile(tmp.getRoot().toPath(), "Scan 1.PNG", 5000, 7);
+        // A real picture, so that the raster jobs can print it too; a PDF
+        // goes to direct print alone.
+        BufferedImage picture = new BufferedImage(120, 80, BufferedImage.TYPE_INT_RGB);
+        for (int y = 0; y < 80; ++y) {
+            for (int x = 0; x < 120; ++x) {
+                picture.setRGB(x, y, (x * 2) << 16 | (y * 3) << 8 | 0x40);
+            }
+        }
+        Path png = tmp.getRoot().toPath().resolve("Scan 1.PNG");
+        assertTrue(ImageIO.write(picture, "png", png.toFile()));
+        Path pdf = Jobs.makeFile(tmp.getRoot().toPath(), "notes.pdf", 5000, 7);
         File outFolder = tmp.newFolder("mine");
-        Run run = run("--samples", SAMPLES.toString(), "--out", outFolder.getPath(), png.toString());
+        Run run = run("--samples", SAMPLES.toString(), "--out", outFolder.getPath(), pdf.toString(), png.toString());
         assertEquals(run.out + run.err, 0, run.status);
-        assertArrayEquals(expectedDocument(png, "PNG"),
-                Files.readAllBytes(new File(outFolder, "direct-print.prn").toPath()));
-        assertTrue(run.out, run.out.contains("direct print: 1 document (Scan 1.PNG) into "));
+        ByteArrayOutputStream expected = new ByteArrayOutputStream();
+        expected.write(expectedDocument(pdf, "PDF"));
+        expected.write(expectedDocument(png, "PNG"));
+        assertArrayEquals(expected.toByteArray(), Files.readAllBytes(new File(outFolder, "direct-print.prn").toPath()));
+        assertTrue(run.out, run.out.contains("direct print: 2 documents (notes.pdf, Scan 1.PNG) into "));
+        for (String job : new String[] {"fax", "PCL XL", "VPL", "PCL3GUI"}) {
+            assertTrue(run.out, run.out.contains("  " + job + ": 1 document (Scan 1.PNG) into "));
+        }
+        assertTrue(new File(new File(outFolder, "fax"), "page1").isFile());
     }
 
     @Test
