@@ -1,35 +1,44 @@
-// The composers' case of the image reader: a 5640 x 3172 phone photo (JPEG,
-// baseline 4:2:0; generated, or any JPEG file given) scaled to fit a 600-dpi
-// A4 page (4960 x 7016) and read band by band in BGR with the "Reread input"
-// policy at the composers' working budget (half of 0.9 x (10000000 -
-// 7000000) bytes), once unrotated and once turned a quarter turn, beside a
-// plain libjpeg-turbo decode of the same file into one BGR row. A
-// progressive file gets a temporary file as the decoder's backing store.
+// The composers' case of the image reader: a page image scaled to fit a
+// 600-dpi A4 page (4960 x 7016) and read band by band in BGR with the
+// "Reread input" policy at the composers' working budget (half of 0.9 x
+// (10000000 - 7000000) bytes), once unrotated and once turned a quarter
+// turn. Three inputs, each made here or given: a 5640 x 3172 phone photo
+// as a baseline 4:2:0 JPEG (beside a plain libjpeg-turbo decode of the same
+// file into one BGR row; a progressive file gets a temporary file as the
+// decoder's backing store), the same photo as an RGB PNG, and a 1-bit page
+// of text at A4 600 dpi as a CCITT G4 TIFF.
 // The quarter turn runs twice: as without a temporary folder (every band
-// decodes the file again), and with a temporary file for the rotation (a
-// baseline file is decoded once into its coefficients there); the size the
-// temporary file reached is reported.
+// walks the file again), and with a temporary file for the rotation (a
+// baseline JPEG is decoded once into its coefficients there, the other
+// formats keep their decoded rows there); the size the temporary file
+// reached is reported.
 //
-// Time: each reader case and the plain decode run alternately in this
-// process, in pairs (which of the two goes first alternates too), and the
-// ratio is the median of the per-pair ratios, so that a change in the
-// machine's load touches both halves of a pair alike. Memory: each case
-// also runs once in a process of its own (this program, started again with
-// --case), so that its peak resident memory (VmHWM) is the whole process's
-// and nothing of another case; that run also counts the decoding passes
-// (bytes read from the file / its size, and the restarts at its first
-// byte).
+// Time: each reader case and its baseline (the plain decode for a JPEG,
+// the unrotated read otherwise) run alternately in this process, in pairs
+// (which of the two goes first alternates too), and the ratio is the median
+// of the per-pair ratios, so that a change in the machine's load touches
+// both halves of a pair alike. A case stops pairing after 30 s (one pair at
+// least). Memory: each case also runs once in a process of its own (this
+// program, started again with --case), so that its peak resident memory
+// (VmHWM) is the whole process's and nothing of another case; that run also
+// counts the walks over the file (bytes read from it / its size, and the
+// restarts at its first byte).
 //
-//   bench_image_reader [photo.jpg] [--pairs N]
-//   bench_image_reader --make photo.jpg     (only writes the generated photo)
-//   bench_image_reader --case plain|reader0|reader90|reader90file|reader180file photo.jpg   (one run)
+//   bench_image_reader [image]... [--pairs N]
+//   bench_image_reader --make photo.jpg        (only writes the generated photo)
+//   bench_image_reader --make-png photo.png    (the photo as an RGB PNG)
+//   bench_image_reader --make-tiff page.tif    (the 1-bit G4 text page)
+//   bench_image_reader --case plain|reader0|reader90|reader90file|reader180file image   (one run)
+#include <png.h>
 #include <sys/stat.h>
+#include <tiffio.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <chrono>
 #include <cinttypes>
 #include <cmath>
+#include <csetjmp>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -56,8 +65,29 @@ constexpr uint32_t kWorkingBudget = (10000000u - 7000000u) / 10 * 9 / 2;
 constexpr uint32_t kBandRows = 64;  // rows a composer asks for at a time
 const ImageFormat kBgr(ColorSpaceBGR, 8, 4);
 
-// Writes a photo-like JPEG (gradients, fine noise, hard edges) row by row,
-// so that making it needs no whole image in memory.
+// The rows of a photo-like picture (gradients, fine noise, hard edges),
+// made one after another, so that writing it needs no whole image in
+// memory.
+class PhotoRows {
+  public:
+    // Fills `row` (kWidth RGB pixels) with row `y`; rows come in order.
+    void next(uint32_t y, uint8_t* row) {
+        for (uint32_t x = 0; x < kWidth; ++x) {
+            noise = noise * 1103515245u + 12345u;
+            const int n = static_cast<int>((noise >> 16) & 15) - 8;
+            const bool edge = ((x / 300) + (y / 200)) % 3 == 0;
+            uint8_t* p = row + size_t(x) * 3;
+            p[0] = static_cast<uint8_t>(std::clamp(int(x * 200 / kWidth) + n + (edge ? 40 : 0), 0, 255));
+            p[1] = static_cast<uint8_t>(std::clamp(int(y * 220 / kHeight) + n, 0, 255));
+            p[2] =
+                static_cast<uint8_t>(std::clamp(128 + int(60 * std::sin(x * 0.01 + y * 0.013)) + n, 0, 255));
+        }
+    }
+
+  private:
+    uint32_t noise = 12345;
+};
+
 bool MakePhoto(const char* path) {
     FILE* f = std::fopen(path, "wb");
     if (f == nullptr) return false;
@@ -74,25 +104,85 @@ bool MakePhoto(const char* path) {
     jpeg_set_quality(&c, 90, TRUE);
     jpeg_start_compress(&c, TRUE);
     std::vector<uint8_t> row(size_t(kWidth) * 3);
-    uint32_t noise = 12345;
+    PhotoRows photo;
     while (c.next_scanline < kHeight) {
-        const uint32_t y = c.next_scanline;
-        for (uint32_t x = 0; x < kWidth; ++x) {
-            noise = noise * 1103515245u + 12345u;
-            const int n = static_cast<int>((noise >> 16) & 15) - 8;
-            const bool edge = ((x / 300) + (y / 200)) % 3 == 0;
-            uint8_t* p = &row[size_t(x) * 3];
-            p[0] = static_cast<uint8_t>(std::clamp(int(x * 200 / kWidth) + n + (edge ? 40 : 0), 0, 255));
-            p[1] = static_cast<uint8_t>(std::clamp(int(y * 220 / kHeight) + n, 0, 255));
-            p[2] =
-                static_cast<uint8_t>(std::clamp(128 + int(60 * std::sin(x * 0.01 + y * 0.013)) + n, 0, 255));
-        }
+        photo.next(c.next_scanline, row.data());
         JSAMPROW r = row.data();
         jpeg_write_scanlines(&c, &r, 1);
     }
     jpeg_finish_compress(&c);
     jpeg_destroy_compress(&c);
     return std::fclose(f) == 0;
+}
+
+// libpng's error exit jumps back here: nothing with a destructor lives in
+// this frame.
+bool WritePhotoPNG(png_structp png, png_infop info, FILE* f, uint8_t* row) {
+    if (setjmp(png_jmpbuf(png)) != 0) return false;
+    png_init_io(png, f);
+    png_set_IHDR(png, info, kWidth, kHeight, 8, PNG_COLOR_TYPE_RGB, PNG_INTERLACE_NONE,
+                 PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
+    png_write_info(png, info);
+    PhotoRows photo;  // nothing to destroy
+    for (uint32_t y = 0; y < kHeight; ++y) {
+        photo.next(y, row);
+        png_write_row(png, row);
+    }
+    png_write_end(png, info);
+    return true;
+}
+
+// The photo as a non-interlaced RGB PNG, as a phone's screenshot or editor
+// would save it.
+bool MakePhotoPNG(const char* path) {
+    FILE* f = std::fopen(path, "wb");
+    if (f == nullptr) return false;
+    png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
+    png_infop info = png != nullptr ? png_create_info_struct(png) : nullptr;
+    std::vector<uint8_t> row(size_t(kWidth) * 3);
+    const bool ok = info != nullptr && WritePhotoPNG(png, info, f, row.data());
+    png_destroy_write_struct(&png, &info);
+    return std::fclose(f) == 0 && ok;
+}
+
+// A 1-bit scan of a page of text at A4 600 dpi, as a CCITT G4 TIFF in one
+// strip (min-is-white, as scanners write it): lines of words, each glyph a
+// 5 x 7 grid of 6-pixel dots chosen from a hash of its place.
+bool MakeTextTIFF(const char* path) {
+    constexpr uint32_t kMargin = 300, kDot = 6, kGlyphWidth = 6 * kDot, kLinePitch = 84;
+    TIFF* tif = TIFFOpen(path, "w");
+    if (tif == nullptr) return false;
+    TIFFSetField(tif, TIFFTAG_IMAGEWIDTH, kPageWidth);
+    TIFFSetField(tif, TIFFTAG_IMAGELENGTH, kPageHeight);
+    TIFFSetField(tif, TIFFTAG_BITSPERSAMPLE, 1);
+    TIFFSetField(tif, TIFFTAG_SAMPLESPERPIXEL, 1);
+    TIFFSetField(tif, TIFFTAG_PHOTOMETRIC, PHOTOMETRIC_MINISWHITE);
+    TIFFSetField(tif, TIFFTAG_COMPRESSION, COMPRESSION_CCITTFAX4);
+    TIFFSetField(tif, TIFFTAG_ROWSPERSTRIP, kPageHeight);
+    TIFFSetField(tif, TIFFTAG_XRESOLUTION, 600.0f);
+    TIFFSetField(tif, TIFFTAG_YRESOLUTION, 600.0f);
+    TIFFSetField(tif, TIFFTAG_RESOLUTIONUNIT, RESUNIT_INCH);
+    std::vector<uint8_t> row((kPageWidth + 7) / 8);
+    bool ok = true;
+    for (uint32_t y = 0; y < kPageHeight && ok; ++y) {
+        std::fill(row.begin(), row.end(), 0);
+        const bool inText = y >= kMargin && y < kPageHeight - kMargin;
+        const uint32_t line = inText ? (y - kMargin) / kLinePitch : 0;
+        const uint32_t dotRow = inText ? ((y - kMargin) % kLinePitch) / kDot : 7;
+        for (uint32_t x = kMargin; inText && dotRow < 7 && x < kPageWidth - kMargin; ++x) {
+            const uint32_t glyph = (x - kMargin) / kGlyphWidth,
+                           dotColumn = ((x - kMargin) % kGlyphWidth) / kDot;
+            // A word ends every few glyphs; the sixth dot column is the gap.
+            if (dotColumn == 5 || (glyph * 5 + line) % 7 == 0) continue;
+            uint32_t h = line * 2654435761u ^ glyph * 40503u;
+            h = (h ^ (h >> 16)) * 0x45D9F3Bu;
+            if ((h >> ((dotRow * 5 + dotColumn) & 31)) & 1u)
+                row[x / 8] |= static_cast<uint8_t>(0x80u >> (x % 8));
+        }
+        ok = TIFFWriteScanline(tif, row.data(), y, 0) == 1;
+    }
+    TIFFClose(tif);
+    return ok;
 }
 
 // Counts what the decoders take from the file: bytes, and the restarts at
@@ -280,38 +370,26 @@ bool Spawn(const char* self, const char* name, const char* path, Result& r) {
                        &r.peakKiB, &r.outWidth, &r.outHeight, &r.tmpBytes) == 7;
 }
 
-}  // namespace
+// Whether the file starts as a JPEG does: the plain decode is its baseline.
+bool IsJPEG(const std::string& path) {
+    unsigned char magic[2] = {0, 0};
+    FILE* f = std::fopen(path.c_str(), "rb");
+    if (f == nullptr) return false;
+    const bool ok = std::fread(magic, 1, 2, f) == 2 && magic[0] == 0xFF && magic[1] == 0xD8;
+    std::fclose(f);
+    return ok;
+}
 
-int main(int argc, char** argv) {
-    if (argc == 4 && std::strcmp(argv[1], "--case") == 0) return RunCase(argv[2], argv[3]);
-    if (argc == 3 && std::strcmp(argv[1], "--make") == 0) return MakePhoto(argv[2]) ? 0 : 1;
-
-    std::string path;
-    int pairs = 7;
-    for (int i = 1; i < argc; ++i) {
-        if ((std::strcmp(argv[i], "--pairs") == 0 || std::strcmp(argv[i], "--runs") == 0) && i + 1 < argc) {
-            pairs = std::max(1, std::atoi(argv[++i]));
-        } else {
-            path = argv[i];
-        }
-    }
-    bool generated = false;
-    if (path.empty()) {
-        path = vpc_bench::TempBase() + "/bench_image_reader_" + std::to_string(getpid()) + ".jpg";
-        if (!MakePhoto(path.c_str())) {
-            std::fprintf(stderr, "cannot write %s\n", path.c_str());
-            return 1;
-        }
-        generated = true;
-    }
-    const std::string selfPath = vpc_bench::SelfPath();
-    if (selfPath.empty()) return 1;
-    const char* self = selfPath.c_str();
-
-    std::printf("input %s, working budget %u bytes, %u rows a call, %d pairs a case\n", path.c_str(),
-                kWorkingBudget, kBandRows, pairs);
-    std::printf("%-28s %10s %9s %9s %9s %12s %10s %9s\n", "case", "ms", "vs plain", "passes", "rewinds",
-                "peak MiB", "out Mpx/s", "tmp MiB");
+// One table: every case on `path`, each paired with the baseline (the plain
+// decode for a JPEG, the unrotated read otherwise). Answers the failures.
+int PrintTable(const char* self, const std::string& path, int pairs) {
+    constexpr double kPairingMs = 30000;  // a case stops pairing after this much time
+    const bool jpeg = IsJPEG(path);
+    const char* baseline = jpeg ? "plain" : "reader0";
+    std::printf("\ninput %s, working budget %u bytes, %u rows a call, %d pairs a case at most\n",
+                path.c_str(), kWorkingBudget, kBandRows, pairs);
+    std::printf("%-30s %10s %9s %9s %9s %12s %10s %9s\n", "case", "ms", jpeg ? "vs plain" : "vs upright",
+                "passes", "rewinds", "peak MiB", "out Mpx/s", "tmp MiB");
     const struct {
         const char* name;
         const char* label;
@@ -322,50 +400,98 @@ int main(int argc, char** argv) {
                  {"reader180file", "reader, rotated 180, tmp file"}};
     int failures = 0;
     // The page cache and the allocator warmed up before anything is timed.
-    if (!RunPlain(path.c_str()).ok) ++failures;
-    std::vector<double> plainAll;
+    if (!RunNamed(baseline, path.c_str()).ok) ++failures;
+    std::vector<double> baselineAll;
     for (const auto& c : cases) {
+        if (!jpeg && std::strcmp(c.name, "plain") == 0) continue;
         Result alone;
         if (!Spawn(self, c.name, path.c_str(), alone)) {
-            std::printf("%-28s failed\n", c.label);
+            std::printf("%-30s failed\n", c.label);
             ++failures;
             continue;
         }
         std::vector<double> times, ratios;
-        if (std::strcmp(c.name, "plain") == 0) {
-            for (int i = 0; i < pairs; ++i) times.push_back(RunPlain(path.c_str()).ms);
-            plainAll.insert(plainAll.end(), times.begin(), times.end());
+        const auto t0 = std::chrono::steady_clock::now();
+        if (std::strcmp(c.name, baseline) == 0) {
+            for (int i = 0; i < pairs && (i == 0 || vpc_bench::MsSince(t0) < kPairingMs); ++i)
+                times.push_back(RunNamed(baseline, path.c_str()).ms);
+            baselineAll.insert(baselineAll.end(), times.begin(), times.end());
             ratios.push_back(1.0);
         } else {
-            for (int i = 0; i < pairs; ++i) {
-                Result ours, plain;
+            for (int i = 0; i < pairs && (i == 0 || vpc_bench::MsSince(t0) < kPairingMs); ++i) {
+                Result ours, base;
                 if (i % 2 == 0) {
                     ours = RunNamed(c.name, path.c_str());
-                    plain = RunPlain(path.c_str());
+                    base = RunNamed(baseline, path.c_str());
                 } else {
-                    plain = RunPlain(path.c_str());
+                    base = RunNamed(baseline, path.c_str());
                     ours = RunNamed(c.name, path.c_str());
                 }
-                if (!ours.ok || !plain.ok) {
+                if (!ours.ok || !base.ok) {
                     ++failures;
                     break;
                 }
                 times.push_back(ours.ms);
-                plainAll.push_back(plain.ms);
-                ratios.push_back(ours.ms / plain.ms);
+                baselineAll.push_back(base.ms);
+                ratios.push_back(ours.ms / base.ms);
             }
         }
         if (times.empty()) {
-            std::printf("%-28s failed\n", c.label);
+            std::printf("%-30s failed\n", c.label);
             continue;
         }
         const double median = vpc_bench::Median(times);
-        std::printf("%-28s %10.1f %9.2f %9.2f %9u %12.1f %10.1f %9.1f   (%ux%u)\n", c.label, median,
-                    vpc_bench::Median(ratios), alone.passes, alone.rewinds, alone.peakKiB / 1024.0,
+        std::printf("%-30s %10.1f %9.2f %9.2f %9u %12.1f %10.1f %9.1f   (%ux%u, %zu pairs)\n", c.label,
+                    median, vpc_bench::Median(ratios), alone.passes, alone.rewinds, alone.peakKiB / 1024.0,
                     double(alone.outWidth) * alone.outHeight / 1e6 / (median / 1000.0),
-                    alone.tmpBytes / 1048576.0, alone.outWidth, alone.outHeight);
+                    alone.tmpBytes / 1048576.0, alone.outWidth, alone.outHeight, times.size());
     }
-    std::printf("plain decode over all pairs: median %.1f ms\n", vpc_bench::Median(plainAll));
-    if (generated) std::remove(path.c_str());
+    std::printf("%s over all pairs: median %.1f ms\n", jpeg ? "plain decode" : "unrotated read",
+                vpc_bench::Median(baselineAll));
+    return failures;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    if (argc == 4 && std::strcmp(argv[1], "--case") == 0) return RunCase(argv[2], argv[3]);
+    if (argc == 3 && std::strcmp(argv[1], "--make") == 0) return MakePhoto(argv[2]) ? 0 : 1;
+    if (argc == 3 && std::strcmp(argv[1], "--make-png") == 0) return MakePhotoPNG(argv[2]) ? 0 : 1;
+    if (argc == 3 && std::strcmp(argv[1], "--make-tiff") == 0) return MakeTextTIFF(argv[2]) ? 0 : 1;
+
+    std::vector<std::string> inputs;
+    int pairs = 7;
+    for (int i = 1; i < argc; ++i) {
+        if ((std::strcmp(argv[i], "--pairs") == 0 || std::strcmp(argv[i], "--runs") == 0) && i + 1 < argc) {
+            pairs = std::max(1, std::atoi(argv[++i]));
+        } else {
+            inputs.push_back(argv[i]);
+        }
+    }
+    std::vector<std::string> generated;
+    if (inputs.empty()) {
+        const std::string base = vpc_bench::TempBase() + "/bench_image_reader_" + std::to_string(getpid());
+        const struct {
+            const char* suffix;
+            bool (*make)(const char*);
+        } makers[] = {{".jpg", MakePhoto}, {".png", MakePhotoPNG}, {".tif", MakeTextTIFF}};
+        for (const auto& m : makers) {
+            const std::string path = base + m.suffix;
+            if (!m.make(path.c_str())) {
+                std::fprintf(stderr, "cannot write %s\n", path.c_str());
+                for (const std::string& made : generated) std::remove(made.c_str());
+                std::remove(path.c_str());
+                return 1;
+            }
+            generated.push_back(path);
+        }
+        inputs = generated;
+    }
+    const std::string selfPath = vpc_bench::SelfPath();
+    int failures = selfPath.empty() ? 1 : 0;
+    for (const std::string& path : inputs) {
+        if (!selfPath.empty()) failures += PrintTable(selfPath.c_str(), path, pairs);
+    }
+    for (const std::string& path : generated) std::remove(path.c_str());
     return failures == 0 ? 0 : 1;
 }
