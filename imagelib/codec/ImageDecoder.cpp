@@ -1,10 +1,18 @@
 #include "imagelib/codec/ImageDecoder.h"
 
+#include <algorithm>
 #include <limits>
 
+#include "imagelib/core/Log.h"
 #include "imagelib/io/StreamRows.h"
 
 namespace LumImgLib {
+
+namespace {
+// The memory of the kept rows' groups: a quarter of the decoder's buffer
+// limit, at most this (also without a limit).
+constexpr uint64_t kKeptRowsMemory = 512 * 1024;
+}  // namespace
 
 bool RowsFit(const ImageFormat& format, uint32_t width) {
     return format.rowBytes(width) <= std::numeric_limits<uint32_t>::max();
@@ -16,7 +24,8 @@ ImageDecoder::ImageDecoder()
       interleaved(false),
       canGetInterleaved(false),
       interleavedRowsRead(0),
-      decoderBufferMaxSize(64000) {}
+      decoderBufferMaxSize(64000),
+      keptRowCursor(0) {}
 
 ImageDecoder::~ImageDecoder() {}
 
@@ -32,6 +41,19 @@ Status ImageDecoder::doRefreshImageInfo(ImageInfo& info, ImageFormat& format, bo
     canGetInterleavedImage = canGetInterleaved;
     mime = mimeType;
     return StatusOk;
+}
+
+bool ImageDecoder::doGetKeptRowFormat(ImageFormat&) {
+    return false;
+}
+
+Status ImageDecoder::doReadKeptRow(const uint8_t*& row) {
+    row = nullptr;
+    return StatusNotSupported;
+}
+
+void ImageDecoder::doConvertKeptRow(const uint8_t* pixels, uint32_t columns, uint8_t* dest) {
+    changer.convert(pixels, dest, columns, 1);
 }
 
 Status ImageDecoder::takeProposal(const ImageFormat& proposed) {
@@ -78,12 +100,17 @@ Status ImageDecoder::setPageNumber(uint16_t page) {
     if (page >= doGetNumberOfPages()) return StatusMisuse;
     if (page == pageNumber) return StatusOk;
     pageNumber = page;
+    // The rows kept are the old page's.
+    keptRows.clear();
     Status st = doReset();
     if (st != StatusOk) return st;
     ImageFormat proposed;
     st = doRefreshImageInfo(sourceInfo, proposed, interleaved, canGetInterleaved, mimeType);
     if (st != StatusOk) return st;
-    return takeProposal(proposed);
+    st = takeProposal(proposed);
+    // Reading goes on at the new page's first row, where doReset left it.
+    if (st == StatusOk && state == StateReading) startKeepingRows();
+    return st;
 }
 
 Status ImageDecoder::setDestImageFormat(const ImageFormat& format) {
@@ -129,11 +156,22 @@ Status ImageDecoder::startReadScanlines() {
             interleavedRowsRead = 0;
         } else {
             st = doStartReadScanlines();
+            if (st == StatusOk) startKeepingRows();
         }
     } else if (state == StateReading) {
         if (canGetInterleaved) {
             st = tmpStream->seek(SeekBegin, 0) ? StatusOk : StatusIOError;
             interleavedRowsRead = 0;
+        } else if (keptRows.active()) {
+            // The decoder stays at the first row not kept; the rows before
+            // it come from the stream.
+            if (keptRows.flush()) {
+                keptRowCursor = 0;
+                st = StatusOk;
+            } else {
+                stopKeepingRows();
+                st = doReset();
+            }
         } else {
             st = doReset();
         }
@@ -157,8 +195,14 @@ Status ImageDecoder::readScanlines(uint8_t* buffer, uint32_t rows, uint32_t x, u
     if (uint64_t{x} + columns > destInfo.width) return StatusMisuse;
     if (rows == 0) return StatusOk;
     if (buffer == nullptr) return StatusMisuse;
-    const Status st = canGetInterleaved ? readTmpRows(buffer, rows, x, columns, rowsRead)
-                                        : doReadScanlines(buffer, rows, x, columns, rowsRead);
+    Status st;
+    if (canGetInterleaved) {
+        st = readTmpRows(buffer, rows, x, columns, rowsRead);
+    } else if (keptRows.active()) {
+        st = readKeptRows(buffer, rows, x, columns, rowsRead);
+    } else {
+        st = doReadScanlines(buffer, rows, x, columns, rowsRead);
+    }
     if (st != StatusOk) finish();
     return st;
 }
@@ -167,7 +211,14 @@ Status ImageDecoder::passScanlines(uint32_t rows, uint32_t& rowsPassed) {
     rowsPassed = 0;
     if (state != StateReading) return StatusMisuse;
     if (rows == 0) return StatusOk;
-    const Status st = canGetInterleaved ? passTmpRows(rows, rowsPassed) : doPassScanlines(rows, rowsPassed);
+    Status st;
+    if (canGetInterleaved) {
+        st = passTmpRows(rows, rowsPassed);
+    } else if (keptRows.active()) {
+        st = passKeptRows(rows, rowsPassed);
+    } else {
+        st = doPassScanlines(rows, rowsPassed);
+    }
     if (st != StatusOk) finish();
     return st;
 }
@@ -175,7 +226,90 @@ Status ImageDecoder::passScanlines(uint32_t rows, uint32_t& rowsPassed) {
 void ImageDecoder::finish() {
     if (state == StateFinished) return;
     doFinish();
+    keptRows.clear();
+    rereadTmpStream.reset();
     state = StateFinished;
+}
+
+void ImageDecoder::startKeepingRows() {
+    keptRows.clear();
+    keptRowCursor = 0;
+    ImageFormat format;
+    if (!rereadTmpStream || canGetInterleaved || !doGetKeptRowFormat(format)) return;
+    const uint64_t memory = decoderBufferMaxSize == 0
+                                ? kKeptRowsMemory
+                                : std::min<uint64_t>(decoderBufferMaxSize / 4, kKeptRowsMemory);
+    if (!keptRows.start(rereadTmpStream, format, sourceInfo.width, sourceInfo.height, memory)) {
+        LogDebug("startKeepingRows",
+                 "The rows are too large to keep; the input is decoded again on restarts");
+    }
+}
+
+void ImageDecoder::stopKeepingRows() {
+    LogWarn("keepRows",
+            "The rows cannot be kept in the temporary stream; the input is decoded again on restarts");
+    keptRows.stop();
+    rereadTmpStream.reset();
+}
+
+Status ImageDecoder::keepNextRow(const uint8_t*& row) {
+    const Status st = doReadKeptRow(row);
+    if (st != StatusOk) return st;
+    if (!keptRows.append(row)) stopKeepingRows();
+    return StatusOk;
+}
+
+Status ImageDecoder::readKeptRows(uint8_t* buffer, uint32_t rows, uint32_t x, uint32_t columns,
+                                  uint32_t& rowsRead) {
+    const uint32_t left = destInfo.height - keptRowCursor;
+    const uint32_t count = rows < left ? rows : left;
+    const size_t stride = static_cast<size_t>(destInfo.rowBytes(columns));
+    for (uint32_t r = 0; r < count; ++r) {
+        uint8_t* out = buffer + r * stride;
+        const uint8_t* pixels = nullptr;
+        Status st;
+        if (keptRowCursor < keptRows.rows()) {
+            st = keptRows.readSpan(keptRowCursor, x, columns, pixels);
+        } else if (keptRows.active()) {
+            const uint8_t* row = nullptr;
+            st = keepNextRow(row);
+            if (st == StatusOk) pixels = keptRows.spanOf(row, x, columns);
+        } else {
+            // The stream was let go in this walk: the decoder stands at
+            // this row and delivers the rest itself.
+            uint32_t got = 0;
+            st = doReadScanlines(out, count - r, x, columns, got);
+            rowsRead += got;
+            return st;
+        }
+        if (st != StatusOk) return st;
+        doConvertKeptRow(pixels, columns, out);
+        ++keptRowCursor;
+        ++rowsRead;
+    }
+    return StatusOk;
+}
+
+Status ImageDecoder::passKeptRows(uint32_t rows, uint32_t& rowsPassed) {
+    const uint32_t left = destInfo.height - keptRowCursor;
+    const uint32_t count = rows < left ? rows : left;
+    const uint32_t kept = keptRows.rows() > keptRowCursor ? keptRows.rows() - keptRowCursor : 0;
+    rowsPassed = count < kept ? count : kept;
+    keptRowCursor += rowsPassed;
+    while (rowsPassed < count) {
+        if (!keptRows.active()) {
+            uint32_t got = 0;
+            const Status st = doPassScanlines(count - rowsPassed, got);
+            rowsPassed += got;
+            return st;
+        }
+        const uint8_t* row = nullptr;
+        const Status st = keepNextRow(row);
+        if (st != StatusOk) return st;
+        ++keptRowCursor;
+        ++rowsPassed;
+    }
+    return StatusOk;
 }
 
 Status ImageDecoder::readTmpRows(uint8_t* buffer, uint32_t rows, uint32_t x, uint32_t columns,

@@ -14,11 +14,26 @@
 // is stored in passes (`interleaved`) needs a temporary stream before rows
 // can be read; when it can write the whole image into that stream
 // (`canGetInterleaved`), the base serves the rows from the stream itself.
+//
+// A caller that restarts the decoder once for every band of output (a
+// reader rotating under "Reread input") may give it a reread stream. A
+// decoder whose restart would decode its input again lets the base keep
+// its rows there instead (doGetKeptRowFormat and the two hooks after it):
+// each row is decoded once, whole and in the decoder's own form, appended
+// to the stream, and converted; after a restart the rows already kept are
+// read back from the stream, only the columns asked for, while the decoder
+// itself stays where it stopped and goes on from there when a walk needs
+// rows past it (RereadRowStore.h lays them out). The rows in memory on the
+// way take at most a quarter of decoderBufferMaxSize (512 KiB without a
+// limit), a row or two at least. A stream that fails while rows go in is
+// let go with a log line, and every restart decodes the input again, as
+// without one; one that fails while they are read back fails the read (4).
 #pragma once
 
 #include <cstdint>
 #include <string>
 
+#include "imagelib/codec/RereadRowStore.h"
 #include "imagelib/core/ImageInfo.h"
 #include "imagelib/core/SharedPtr.h"
 #include "imagelib/core/Status.h"
@@ -62,8 +77,11 @@ class ImageDecoder {
     // State 1 only (else 2). A temporary stream in which the decoder may
     // keep what it has decoded of the image, so that a restart does not
     // decode the input again (a reader rotating under "Reread input"
-    // restarts once per band). A decoder without a use for it leaves it
-    // untouched; it may grow to about the size of the decoded image.
+    // restarts once per band): a baseline JPEG its coefficients, the other
+    // decoders that restart from their input their rows. A decoder without
+    // a use for it leaves it untouched; it may grow to about the size of the
+    // decoded image (rows of a page that were never read are not kept). It
+    // is let go when the decoder finishes.
     Status setRereadTmpStream(const SharedPtr<IOStream>& stream);
 
     bool canReadScanlines() const;
@@ -82,7 +100,7 @@ class ImageDecoder {
     // is 2 and leaves the decoder reading.
     Status readScanlines(uint8_t* buffer, uint32_t rows, uint32_t x, uint32_t columns, uint32_t& rowsRead);
     Status passScanlines(uint32_t rows, uint32_t& rowsPassed);
-    // Idempotent: calls doFinish once.
+    // Idempotent: calls doFinish once, and lets go of the reread stream.
     void finish();
 
     uint32_t getState() const { return state; }
@@ -116,6 +134,20 @@ class ImageDecoder {
                                    uint32_t& rowsRead) = 0;
     virtual Status doPassScanlines(uint32_t rows, uint32_t& rowsPassed) = 0;
 
+    // Rows kept in the reread stream. Asked after each start and page
+    // change that has a reread stream: true lets the base keep the rows,
+    // whole rows of sourceInfo's width in `format` (the decoder's own rows,
+    // before their conversion). The default keeps nothing.
+    virtual bool doGetKeptRowFormat(ImageFormat& format);
+    // Decodes the next row whole in that form and points `row` at it until
+    // the decoder's next call; it counts as a row read. Called only where
+    // the page has a row left.
+    virtual Status doReadKeptRow(const uint8_t*& row);
+    // Converts `columns` pixels of a kept row, the first at `pixels` (at
+    // the start of a byte), into one destination row at `dest`, as
+    // doReadScanlines does. The default is the changer.
+    virtual void doConvertKeptRow(const uint8_t* pixels, uint32_t columns, uint8_t* dest);
+
     uint32_t state;                 // Enum_State
     uint16_t pageNumber;            // current page, from 0
     ImageInfo sourceInfo;           // the image as found; its format is that of the decoder's own rows
@@ -138,6 +170,22 @@ class ImageDecoder {
     Status takeProposal(const ImageFormat& proposed);
     Status readTmpRows(uint8_t* buffer, uint32_t rows, uint32_t x, uint32_t columns, uint32_t& rowsRead);
     Status passTmpRows(uint32_t rows, uint32_t& rowsPassed);
+    // Starts keeping the page's rows from its first, where there is a
+    // reread stream and the decoder lets the base keep them.
+    void startKeepingRows();
+    // The stream failed while rows went in: every restart from now on
+    // decodes the input again.
+    void stopKeepingRows();
+    // Reads and passes through the kept rows; the rows past them come from
+    // the decoder and are kept on the way.
+    Status readKeptRows(uint8_t* buffer, uint32_t rows, uint32_t x, uint32_t columns, uint32_t& rowsRead);
+    Status passKeptRows(uint32_t rows, uint32_t& rowsPassed);
+    // The decoder's next row, appended to the store (which is stopped when
+    // the stream refuses it).
+    Status keepNextRow(const uint8_t*& row);
+
+    RereadRowStore keptRows;  // the page's rows kept in rereadTmpStream
+    uint32_t keptRowCursor;   // the next row to deliver while rows are kept
 };
 
 // True when rows of `width` pixels in `format` can be addressed and

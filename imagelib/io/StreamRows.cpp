@@ -54,4 +54,15 @@ Status ReadRowSpan(IOStream& stream, uint64_t rowBytes, uint32_t bitsPerPixel, u
     return StatusOk;
 }
 
+void CopyBits(const uint8_t* src, size_t srcBytes, uint64_t bitOffset, uint64_t bits, uint8_t* dst) {
+    const size_t first = static_cast<size_t>(bitOffset / 8);
+    const uint32_t shift = static_cast<uint32_t>(bitOffset % 8);
+    const size_t n = static_cast<size_t>((bits + 7) / 8);
+    for (size_t i = 0; i < n; ++i) {
+        const uint32_t hi = src[first + i];
+        const uint32_t lo = (shift != 0 && first + i + 1 < srcBytes) ? src[first + i + 1] : 0;
+        dst[i] = static_cast<uint8_t>((hi << shift) | (lo >> (8 - shift)));
+    }
+}
+
 }  // namespace LumImgLib

@@ -1,7 +1,10 @@
 // Row access shared by the decoders that serve rows straight from a stream
-// (the raw decoder, and the decoder base serving a temporary stream).
+// (the raw decoder, and the decoder base serving a temporary stream or the
+// rows it kept), and the bit shift that brings a one-bit window that starts
+// inside a byte to the first bit.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 
 #include "imagelib/core/Status.h"
@@ -26,5 +29,10 @@ bool ReadFully(IOStream& stream, uint8_t* buffer, uint32_t length, uint32_t& byt
 // a row that ends early `shortStatus`.
 Status ReadRowSpan(IOStream& stream, uint64_t rowBytes, uint32_t bitsPerPixel, uint32_t x, uint32_t columns,
                    uint8_t* out, Status shortStatus);
+
+// Copies `bits` bits that start `bitOffset` bits into `src` to the start of
+// `dst`, most significant bit first; reads no byte at or past `srcBytes`.
+// With a bit offset below 8, `dst` may be `src` itself.
+void CopyBits(const uint8_t* src, size_t srcBytes, uint64_t bitOffset, uint64_t bits, uint8_t* dst);
 
 }  // namespace LumImgLib

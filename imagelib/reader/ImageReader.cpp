@@ -736,6 +736,9 @@ Status ImageReader::getWholeImage(uint8_t* buffer, uint64_t bufferSize) {
 
 void ImageReader::finish() {
     if (decoder) decoder->finish();
+    // What the decoder kept there is of no use any more: a temporary file
+    // goes as soon as nothing holds it.
+    rereadTmpStream.reset();
     rotater.reset();
     clearBuffers();
     state = StateFinished;
