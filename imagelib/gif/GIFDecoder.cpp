@@ -214,6 +214,31 @@ Status GIFDecoder::doPassScanlines(uint32_t rows, uint32_t& rowsPassed) {
     return StatusOk;
 }
 
+bool GIFDecoder::doGetKeptRowFormat(ImageFormat& format) {
+    if (impl->gif == nullptr || impl->convert == nullptr) return false;
+    format = ImageFormat(ColorSpaceIndexed, 8, 1);
+    return true;
+}
+
+Status GIFDecoder::doReadKeptRow(const uint8_t*& row) {
+    row = nullptr;
+    if (impl->gif == nullptr || impl->rowsRead >= sourceInfo.height) return StatusMisuse;
+    {
+        MutexLock lock(g_gif_mutex);
+        if (!impl->getLine()) {
+            impl->logLineError("doReadScanlines");
+            return TranslateGIFError(impl->gif->Error);
+        }
+    }
+    ++impl->rowsRead;
+    row = impl->indexRow.data();
+    return StatusOk;
+}
+
+void GIFDecoder::doConvertKeptRow(const uint8_t* pixels, uint32_t columns, uint8_t* dest) {
+    impl->convert(pixels, dest, columns, impl->colours);
+}
+
 Status GIFDecoder::doGetInterleavedImage(const SharedPtr<IOStream>& tmp) {
     const char* name = "doGetInterleavedImage";
     if (!tmp) return StatusMisuse;

@@ -41,6 +41,11 @@ class GIFDecoder : public ImageDecoder, private Noncopyable {
     Status doReadScanlines(uint8_t* buffer, uint32_t rows, uint32_t x, uint32_t columns,
                            uint32_t& rowsRead) override;
     Status doPassScanlines(uint32_t rows, uint32_t& rowsPassed) override;
+    // Kept for rereads: the rows of palette indices, turned into the
+    // destination by the decoder's row converter.
+    bool doGetKeptRowFormat(ImageFormat& format) override;
+    Status doReadKeptRow(const uint8_t*& row) override;
+    void doConvertKeptRow(const uint8_t* pixels, uint32_t columns, uint8_t* dest) override;
 
   private:
     struct Impl;

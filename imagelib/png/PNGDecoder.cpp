@@ -452,6 +452,22 @@ Status PNGDecoder::doPassScanlines(uint32_t rows, uint32_t& rowsPassed) {
     return StatusOk;
 }
 
+bool PNGDecoder::doGetKeptRowFormat(ImageFormat& format) {
+    if (impl->png == nullptr) return false;
+    format = impl->libraryFormat;
+    return true;
+}
+
+Status PNGDecoder::doReadKeptRow(const uint8_t*& row) {
+    row = nullptr;
+    uint32_t passed = 0;
+    const Status st = doPassScanlines(1, passed);
+    if (st != StatusOk) return st;
+    if (passed != 1) return StatusUnknownError;
+    row = impl->rowBuffer.data();
+    return StatusOk;
+}
+
 Status PNGDecoder::doGetInterleavedImage(const SharedPtr<IOStream>& tmp) {
     const char* name = "doGetInterleavedImage";
     if (!tmp) return StatusMisuse;

@@ -38,6 +38,10 @@ class PNGDecoder : public ImageDecoder, private Noncopyable {
     Status doReadScanlines(uint8_t* buffer, uint32_t rows, uint32_t x, uint32_t columns,
                            uint32_t& rowsRead) override;
     Status doPassScanlines(uint32_t rows, uint32_t& rowsPassed) override;
+    // Kept for rereads: the rows as libpng delivers them after its own
+    // transformations, which the changer finishes.
+    bool doGetKeptRowFormat(ImageFormat& format) override;
+    Status doReadKeptRow(const uint8_t*& row) override;
 
   private:
     struct Impl;

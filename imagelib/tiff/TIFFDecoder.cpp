@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "imagelib/core/Log.h"
+#include "imagelib/io/StreamRows.h"
 #include "imagelib/tiff/TIFFClientIO.h"
 
 namespace LumImgLib {
@@ -30,19 +31,6 @@ enum ReadMode : uint16_t {
     ReadModeLZW = 5,
     ReadModePackBits = 6,
 };
-
-// Copies `bits` bits that start `bitOffset` bits into `src` to the start of
-// `dst`, most significant bit first; reads no byte at or past `srcBytes`.
-void CopyBits(const uint8_t* src, size_t srcBytes, uint64_t bitOffset, uint32_t bits, uint8_t* dst) {
-    const size_t first = static_cast<size_t>(bitOffset / 8);
-    const uint32_t shift = static_cast<uint32_t>(bitOffset % 8);
-    const size_t n = (static_cast<size_t>(bits) + 7) / 8;
-    for (size_t i = 0; i < n; ++i) {
-        const uint32_t hi = src[first + i];
-        const uint32_t lo = (shift != 0 && first + i + 1 < srcBytes) ? src[first + i + 1] : 0;
-        dst[i] = static_cast<uint8_t>((hi << shift) | (lo >> (8 - shift)));
-    }
-}
 
 // A page the decoder does not take: the check's own words in the log, and
 // its answer (4 for a tag that is missing, 3 for a value not supported).
@@ -368,156 +356,181 @@ Status TIFFDecoder::doReset() {
     return doStartReadScanlines();
 }
 
-Status TIFFDecoder::doReadScanlines(uint8_t* buffer, uint32_t rows, uint32_t x, uint32_t columns,
-                                    uint32_t& rowsRead) {
-    rowsRead = 0;
-    const Impl& s = *impl;
-    // A page whose configuration failed (a refused page change) has no
-    // buffers of its own size; nothing may be read from it.
-    if (s.pageStatus != StatusOk) return s.pageStatus;
-    if (s.pageFormat.colorSpace == ColorSpaceBW) return doReadScanlinesBW(buffer, rows, x, columns, rowsRead);
-    if (s.planar) return doReadScanlinesPlanar(buffer, rows, x, columns, rowsRead);
-    if (s.usesRGBA()) return doReadScanlinesJPEGOrYCbCr(buffer, rows, x, columns, rowsRead);
-    return doReadScanlinesColor(buffer, rows, x, columns, rowsRead);
-}
-
-Status TIFFDecoder::doReadScanlinesBW(uint8_t* buffer, uint32_t rows, uint32_t x, uint32_t columns,
-                                      uint32_t& rowsRead) {
+const ImageFormatChanger& TIFFDecoder::rowChanger() {
     Impl& s = *impl;
-    if (!changer.hasKernel()) return StatusIOError;
-    const uint32_t n = s.rowsToDeliver(rows);
-    const size_t stride = static_cast<size_t>(destInfo.rowBytes(columns));
-    uint8_t* const line = s.scanline.data();
-    for (uint32_t r = 0; r < n; ++r) {
-        if (TIFFReadScanline(s.tif, line, s.currentRow, 0) < 0) {
-            LogError("doReadScanlinesBW", "Problem with reading the scanline");
-            return StatusBadFormat;
-        }
-        if (s.minIsWhite) {
-            for (uint8_t& b : s.scanline) b = static_cast<uint8_t>(~b);
-        }
-        // A window that starts inside a byte is shifted to the first bit.
-        const uint8_t* from = line + x / 8;
-        if (x % 8 != 0) {
-            CopyBits(line, s.scanline.size(), x, columns, s.work.data());
-            from = s.work.data();
-        }
-        changer.convert(from, buffer + r * stride, columns, 1);
-        ++s.currentRow;
-        ++rowsRead;
-    }
-    return StatusOk;
-}
-
-Status TIFFDecoder::doReadScanlinesPlanar(uint8_t* buffer, uint32_t rows, uint32_t x, uint32_t columns,
-                                          uint32_t& rowsRead) {
-    Impl& s = *impl;
-    if (!changer.hasKernel()) return StatusIOError;
-    const uint32_t n = s.rowsToDeliver(rows);
-    const size_t stride = static_cast<size_t>(destInfo.rowBytes(columns));
-    const uint32_t planes = GetChannels(s.pageFormat.colorSpace);
-    const uint32_t sampleBytes = s.pageFormat.bitsPerChannel / 8;
-    const uint32_t pixelBytes = s.pageFormat.bytesPerPixel();
-    for (uint32_t r = 0; r < n; ++r) {
-        for (uint32_t p = 0; p < planes; ++p) {
-            if (TIFFReadScanline(s.tif, s.scanline.data() + size_t{p} * s.planeBytes, s.currentRow,
-                                 static_cast<uint16_t>(p)) < 0) {
-                LogError("doReadScanlinesPlanar", "The problem can be that the planar is not supported");
-                return StatusNotSupported;
-            }
-        }
-        if (s.minIsWhite) {
-            // Every plane but the alpha plane; a single plane is gray.
-            const uint32_t inverted = planes > 1 ? planes - 1 : 1;
-            for (size_t i = 0; i < size_t{inverted} * s.planeBytes; ++i)
-                s.scanline[i] = static_cast<uint8_t>(~s.scanline[i]);
-        }
-        for (uint32_t px = x; px < x + columns; ++px) {
-            uint8_t* out = s.work.data() + size_t{px} * pixelBytes;
-            for (uint32_t p = 0; p < planes; ++p) {
-                const uint8_t* in = s.scanline.data() + size_t{p} * s.planeBytes + size_t{px} * sampleBytes;
-                for (uint32_t b = 0; b < sampleBytes; ++b) *out++ = in[b];
-            }
-        }
-        changer.convert(s.work.data() + size_t{x} * pixelBytes, buffer + r * stride, columns, 1);
-        ++s.currentRow;
-        ++rowsRead;
-    }
-    return StatusOk;
-}
-
-Status TIFFDecoder::doReadScanlinesJPEGOrYCbCr(uint8_t* buffer, uint32_t rows, uint32_t x, uint32_t columns,
-                                               uint32_t& rowsRead) {
-    Impl& s = *impl;
+    if (!s.usesRGBA()) return changer;
     // The destination may have changed since the page was started (a page
     // change while reading takes the new page's proposal).
     if (s.changer.getDstFormat() != static_cast<const ImageFormat&>(destInfo))
         s.changer = ImageFormatChanger(ImageFormat(ColorSpaceRGBA, 8, 1), destInfo);
-    if (!s.changer.hasKernel()) return StatusIOError;
-    const uint32_t n = s.rowsToDeliver(rows);
+    return s.changer;
+}
+
+Status TIFFDecoder::checkRows() {
+    const Impl& s = *impl;
+    // A page whose configuration failed (a refused page change) has no
+    // buffers of its own size; nothing may be read from it.
+    if (s.pageStatus != StatusOk) return s.pageStatus;
+    if (!rowChanger().hasKernel()) return StatusIOError;
+    const bool colour = s.pageFormat.colorSpace != ColorSpaceBW && !s.planar && !s.usesRGBA();
+    const bool gray8 = s.pageFormat.colorSpace == ColorSpaceGray && s.pageFormat.bitsPerChannel == 8;
+    const bool grayAlpha8 =
+        s.pageFormat.colorSpace == ColorSpaceGrayAlpha && s.pageFormat.bitsPerChannel == 8;
+    if (colour && s.minIsWhite && !gray8 && !grayAlpha8) {
+        LogError("doReadScanlinesColor", "Problem the inversion and the color space is not supported now");
+        return StatusNotSupported;
+    }
+    return StatusOk;
+}
+
+Status TIFFDecoder::readRow(uint32_t x, uint32_t columns, const uint8_t*& pixels) {
+    const Impl& s = *impl;
+    Status st;
+    if (s.pageFormat.colorSpace == ColorSpaceBW) {
+        st = readRowBW(x, columns, pixels);
+    } else if (s.planar) {
+        st = readRowPlanar(x, columns, pixels);
+    } else if (s.usesRGBA()) {
+        st = readRowRGBA(x, columns, pixels);
+    } else {
+        st = readRowColor(x, columns, pixels);
+    }
+    if (st == StatusOk) ++impl->currentRow;
+    return st;
+}
+
+Status TIFFDecoder::doReadScanlines(uint8_t* buffer, uint32_t rows, uint32_t x, uint32_t columns,
+                                    uint32_t& rowsRead) {
+    rowsRead = 0;
+    const Status checked = checkRows();
+    if (checked != StatusOk) return checked;
+    const ImageFormatChanger& convert = rowChanger();
+    const uint32_t n = impl->rowsToDeliver(rows);
     const size_t stride = static_cast<size_t>(destInfo.rowBytes(columns));
     for (uint32_t r = 0; r < n; ++r) {
-        const uint32_t row = s.currentRow;
-        if (s.stripRows == 0 || row < s.stripFirstRow || row - s.stripFirstRow >= s.stripRows) {
-            const uint32_t first = row - row % s.rowsPerStrip;
-            const uint32_t inPage = s.height - first;
-            s.stripRows = 0;
-            // Stop at the first decoding error instead of delivering a strip
-            // with holes in it.
-            if (!TIFFReadRGBAStripExt(s.tif, first, s.raster.data(), 1)) {
-                LogError("doReadScanlinesJPEGOrYCbCr", "Problem with reading the strip");
-                return StatusBadFormat;
-            }
-            s.stripFirstRow = first;
-            s.stripRows = s.rowsPerStrip < inPage ? s.rowsPerStrip : inPage;
-        }
-        // libtiff fills the raster bottom row first.
-        const uint32_t rasterRow = s.stripRows - 1 - (row - s.stripFirstRow);
-        const uint32_t* pixel = s.raster.data() + size_t{rasterRow} * s.width + x;
-        uint8_t* out = s.work.data();
-        for (uint32_t i = 0; i < columns; ++i, ++pixel) {
-            *out++ = static_cast<uint8_t>(TIFFGetR(*pixel));
-            *out++ = static_cast<uint8_t>(TIFFGetG(*pixel));
-            *out++ = static_cast<uint8_t>(TIFFGetB(*pixel));
-            *out++ = static_cast<uint8_t>(TIFFGetA(*pixel));
-        }
-        s.changer.convert(s.work.data(), buffer + r * stride, columns, 1);
-        ++s.currentRow;
+        const uint8_t* pixels = nullptr;
+        const Status st = readRow(x, columns, pixels);
+        if (st != StatusOk) return st;
+        convert.convert(pixels, buffer + r * stride, columns, 1);
         ++rowsRead;
     }
     return StatusOk;
 }
 
-Status TIFFDecoder::doReadScanlinesColor(uint8_t* buffer, uint32_t rows, uint32_t x, uint32_t columns,
-                                         uint32_t& rowsRead) {
+bool TIFFDecoder::doGetKeptRowFormat(ImageFormat& format) {
+    const Impl& s = *impl;
+    if (s.pageStatus != StatusOk) return false;
+    // The strip path's rows are R, G, B, A; every other path's are the
+    // page's own, a bi-level page's one bit a pixel.
+    format = s.usesRGBA() ? ImageFormat(ColorSpaceRGBA, 8, 1) : s.pageFormat;
+    return true;
+}
+
+Status TIFFDecoder::doReadKeptRow(const uint8_t*& row) {
+    row = nullptr;
+    const Status checked = checkRows();
+    if (checked != StatusOk) return checked;
+    if (impl->rowsToDeliver(1) == 0) return StatusUnknownError;
+    return readRow(0, impl->width, row);
+}
+
+void TIFFDecoder::doConvertKeptRow(const uint8_t* pixels, uint32_t columns, uint8_t* dest) {
+    rowChanger().convert(pixels, dest, columns, 1);
+}
+
+Status TIFFDecoder::readRowBW(uint32_t x, uint32_t columns, const uint8_t*& pixels) {
     Impl& s = *impl;
-    if (!changer.hasKernel()) return StatusIOError;
-    const bool gray8 = s.pageFormat.colorSpace == ColorSpaceGray && s.pageFormat.bitsPerChannel == 8;
-    const bool grayAlpha8 =
-        s.pageFormat.colorSpace == ColorSpaceGrayAlpha && s.pageFormat.bitsPerChannel == 8;
-    if (s.minIsWhite && !gray8 && !grayAlpha8) {
-        LogError("doReadScanlinesColor", "Problem the inversion and the color space is not supported now");
-        return StatusNotSupported;
-    }
-    const uint32_t n = s.rowsToDeliver(rows);
-    const size_t stride = static_cast<size_t>(destInfo.rowBytes(columns));
-    const uint32_t pixelBytes = s.pageFormat.bytesPerPixel();
     uint8_t* const line = s.scanline.data();
-    for (uint32_t r = 0; r < n; ++r) {
-        if (TIFFReadScanline(s.tif, line, s.currentRow, 0) < 0) {
-            LogError("doReadScanlinesColor", "Problem with reading the scanline");
+    if (TIFFReadScanline(s.tif, line, s.currentRow, 0) < 0) {
+        LogError("doReadScanlinesBW", "Problem with reading the scanline");
+        return StatusBadFormat;
+    }
+    if (s.minIsWhite) {
+        for (uint8_t& b : s.scanline) b = static_cast<uint8_t>(~b);
+    }
+    // A window that starts inside a byte is shifted to the first bit.
+    pixels = line + x / 8;
+    if (x % 8 != 0) {
+        CopyBits(line, s.scanline.size(), x, columns, s.work.data());
+        pixels = s.work.data();
+    }
+    return StatusOk;
+}
+
+Status TIFFDecoder::readRowPlanar(uint32_t x, uint32_t columns, const uint8_t*& pixels) {
+    Impl& s = *impl;
+    const uint32_t planes = GetChannels(s.pageFormat.colorSpace);
+    const uint32_t sampleBytes = s.pageFormat.bitsPerChannel / 8;
+    const uint32_t pixelBytes = s.pageFormat.bytesPerPixel();
+    for (uint32_t p = 0; p < planes; ++p) {
+        if (TIFFReadScanline(s.tif, s.scanline.data() + size_t{p} * s.planeBytes, s.currentRow,
+                             static_cast<uint16_t>(p)) < 0) {
+            LogError("doReadScanlinesPlanar", "The problem can be that the planar is not supported");
+            return StatusNotSupported;
+        }
+    }
+    if (s.minIsWhite) {
+        // Every plane but the alpha plane; a single plane is gray.
+        const uint32_t inverted = planes > 1 ? planes - 1 : 1;
+        for (size_t i = 0; i < size_t{inverted} * s.planeBytes; ++i)
+            s.scanline[i] = static_cast<uint8_t>(~s.scanline[i]);
+    }
+    for (uint32_t px = x; px < x + columns; ++px) {
+        uint8_t* out = s.work.data() + size_t{px} * pixelBytes;
+        for (uint32_t p = 0; p < planes; ++p) {
+            const uint8_t* in = s.scanline.data() + size_t{p} * s.planeBytes + size_t{px} * sampleBytes;
+            for (uint32_t b = 0; b < sampleBytes; ++b) *out++ = in[b];
+        }
+    }
+    pixels = s.work.data() + size_t{x} * pixelBytes;
+    return StatusOk;
+}
+
+Status TIFFDecoder::readRowRGBA(uint32_t x, uint32_t columns, const uint8_t*& pixels) {
+    Impl& s = *impl;
+    const uint32_t row = s.currentRow;
+    if (s.stripRows == 0 || row < s.stripFirstRow || row - s.stripFirstRow >= s.stripRows) {
+        const uint32_t first = row - row % s.rowsPerStrip;
+        const uint32_t inPage = s.height - first;
+        s.stripRows = 0;
+        // Stop at the first decoding error instead of delivering a strip
+        // with holes in it.
+        if (!TIFFReadRGBAStripExt(s.tif, first, s.raster.data(), 1)) {
+            LogError("doReadScanlinesJPEGOrYCbCr", "Problem with reading the strip");
             return StatusBadFormat;
         }
-        if (s.minIsWhite) {
-            // Gray samples only; the alpha of gray + alpha stays.
-            const size_t step = gray8 ? 1 : 2;
-            for (size_t i = size_t{x} * step; i < size_t{x + columns} * step; i += step)
-                line[i] = static_cast<uint8_t>(~line[i]);
-        }
-        changer.convert(line + size_t{x} * pixelBytes, buffer + r * stride, columns, 1);
-        ++s.currentRow;
-        ++rowsRead;
+        s.stripFirstRow = first;
+        s.stripRows = s.rowsPerStrip < inPage ? s.rowsPerStrip : inPage;
     }
+    // libtiff fills the raster bottom row first.
+    const uint32_t rasterRow = s.stripRows - 1 - (row - s.stripFirstRow);
+    const uint32_t* pixel = s.raster.data() + size_t{rasterRow} * s.width + x;
+    uint8_t* out = s.work.data();
+    for (uint32_t i = 0; i < columns; ++i, ++pixel) {
+        *out++ = static_cast<uint8_t>(TIFFGetR(*pixel));
+        *out++ = static_cast<uint8_t>(TIFFGetG(*pixel));
+        *out++ = static_cast<uint8_t>(TIFFGetB(*pixel));
+        *out++ = static_cast<uint8_t>(TIFFGetA(*pixel));
+    }
+    pixels = s.work.data();
+    return StatusOk;
+}
+
+Status TIFFDecoder::readRowColor(uint32_t x, uint32_t columns, const uint8_t*& pixels) {
+    Impl& s = *impl;
+    const bool gray8 = s.pageFormat.colorSpace == ColorSpaceGray && s.pageFormat.bitsPerChannel == 8;
+    uint8_t* const line = s.scanline.data();
+    if (TIFFReadScanline(s.tif, line, s.currentRow, 0) < 0) {
+        LogError("doReadScanlinesColor", "Problem with reading the scanline");
+        return StatusBadFormat;
+    }
+    if (s.minIsWhite) {
+        // Gray samples only; the alpha of gray + alpha stays.
+        const size_t step = gray8 ? 1 : 2;
+        for (size_t i = size_t{x} * step; i < size_t{x + columns} * step; i += step)
+            line[i] = static_cast<uint8_t>(~line[i]);
+    }
+    pixels = line + size_t{x} * s.pageFormat.bytesPerPixel();
     return StatusOk;
 }
 

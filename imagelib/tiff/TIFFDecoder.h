@@ -43,19 +43,29 @@ class TIFFDecoder : public ImageDecoder, private Noncopyable {
     Status doReadScanlines(uint8_t* buffer, uint32_t rows, uint32_t x, uint32_t columns,
                            uint32_t& rowsRead) override;
     Status doPassScanlines(uint32_t rows, uint32_t& rowsPassed) override;
+    // Kept for rereads: the page's rows as read, one bit a pixel for a
+    // bi-level page, R, G, B, A for a page read in RGBA strips.
+    bool doGetKeptRowFormat(ImageFormat& format) override;
+    Status doReadKeptRow(const uint8_t*& row) override;
+    void doConvertKeptRow(const uint8_t* pixels, uint32_t columns, uint8_t* dest) override;
 
   private:
     struct Impl;
 
     Status setConfigForPage(uint16_t page);
-    Status doReadScanlinesBW(uint8_t* buffer, uint32_t rows, uint32_t x, uint32_t columns,
-                             uint32_t& rowsRead);
-    Status doReadScanlinesPlanar(uint8_t* buffer, uint32_t rows, uint32_t x, uint32_t columns,
-                                 uint32_t& rowsRead);
-    Status doReadScanlinesJPEGOrYCbCr(uint8_t* buffer, uint32_t rows, uint32_t x, uint32_t columns,
-                                      uint32_t& rowsRead);
-    Status doReadScanlinesColor(uint8_t* buffer, uint32_t rows, uint32_t x, uint32_t columns,
-                                uint32_t& rowsRead);
+    // Whether rows of the page can be read into the destination format.
+    Status checkRows();
+    // The page's rows into the destination: the base's changer, or the
+    // strip path's own from RGBA.
+    const ImageFormatChanger& rowChanger();
+    // Reads the page's next row and points `pixels` at its columns
+    // [x, x + columns) in the row's own form (see doGetKeptRowFormat), the
+    // first pixel at the start of a byte; valid until the next read.
+    Status readRow(uint32_t x, uint32_t columns, const uint8_t*& pixels);
+    Status readRowBW(uint32_t x, uint32_t columns, const uint8_t*& pixels);
+    Status readRowPlanar(uint32_t x, uint32_t columns, const uint8_t*& pixels);
+    Status readRowRGBA(uint32_t x, uint32_t columns, const uint8_t*& pixels);
+    Status readRowColor(uint32_t x, uint32_t columns, const uint8_t*& pixels);
 
     Impl* impl;
 };
