@@ -312,6 +312,27 @@ Status BMPDecoder::doReset() {
     return seekToStart();
 }
 
+Status BMPDecoder::sizeWindow(uint32_t x, uint32_t columns, uint64_t& windowStart, uint64_t& windowEnd) {
+    Impl& d = *impl;
+    // The window of each stored row; within the row, since x + columns <= width.
+    const uint64_t b = d.bits();
+    windowStart = uint64_t{x} * b / 8;
+    windowEnd = ((uint64_t{x} + columns) * b + 7) / 8;
+    try {
+        d.rawRow.resize(static_cast<size_t>(windowEnd - windowStart));
+        d.bgrRow.resize(static_cast<size_t>(sourceInfo.rowBytes(columns)));
+    } catch (const std::bad_alloc&) {
+        return StatusUnknownError;
+    }
+    return StatusOk;
+}
+
+bool BMPDecoder::seekToStoredRow(uint64_t stored, uint64_t windowStart) {
+    IOStream& stream = *impl->stream;
+    return stream.seek(SeekBegin, 0) &&
+           SeekForward(stream, impl->fileHeader.bfOffBits + stored * impl->fileRowBytes + windowStart);
+}
+
 Status BMPDecoder::doReadScanlines(uint8_t* buffer, uint32_t rows, uint32_t x, uint32_t columns,
                                    uint32_t& rowsRead) {
     rowsRead = 0;
@@ -320,27 +341,17 @@ Status BMPDecoder::doReadScanlines(uint8_t* buffer, uint32_t rows, uint32_t x, u
     const uint32_t count = rows < left ? rows : left;
     if (count == 0) return StatusOk;
 
-    // The window of each stored row; within the row, since x + columns <= width.
-    const uint64_t b = d.bits();
-    const uint64_t windowStart = uint64_t{x} * b / 8;
-    const uint64_t windowEnd = ((uint64_t{x} + columns) * b + 7) / 8;
-    try {
-        d.rawRow.resize(static_cast<size_t>(windowEnd - windowStart));
-        d.bgrRow.resize(static_cast<size_t>(sourceInfo.rowBytes(columns)));
-    } catch (const std::bad_alloc&) {
-        return StatusUnknownError;
-    }
+    uint64_t windowStart = 0, windowEnd = 0;
+    const Status sized = sizeWindow(x, columns, windowStart, windowEnd);
+    if (sized != StatusOk) return sized;
     const size_t stride = static_cast<size_t>(destInfo.rowBytes(columns));
 
     // Stored rows are read forward: a top-down file from the next image row
     // on into buffer rows 0, 1, ...; a bottom-up one from the stored row of
     // the last image row to deliver, into buffer rows count - 1, ..., 0.
     const uint64_t firstStored = d.topDown() ? d.rowsRead : uint64_t{d.height} - d.rowsRead - count;
+    if (!seekToStoredRow(firstStored, windowStart)) return StatusIOError;
     IOStream& stream = *d.stream;
-    if (!stream.seek(SeekBegin, 0) ||
-        !SeekForward(stream, d.fileHeader.bfOffBits + firstStored * d.fileRowBytes + windowStart)) {
-        return StatusIOError;
-    }
     for (uint32_t k = 0; k < count; ++k) {
         if (k > 0 && !SeekForward(stream, d.fileRowBytes - (windowEnd - windowStart))) return StatusIOError;
         const Status st = (d.*d.rowReader)(x, columns);
@@ -350,6 +361,28 @@ Status BMPDecoder::doReadScanlines(uint8_t* buffer, uint32_t rows, uint32_t x, u
     }
     rowsRead = count;
     d.rowsRead += count;
+    return StatusOk;
+}
+
+bool BMPDecoder::doGetKeptRowFormat(ImageFormat& format) {
+    format = sourceInfo;
+    format.rowAlignment = 1;
+    return true;
+}
+
+Status BMPDecoder::doReadKeptRow(const uint8_t*& row) {
+    row = nullptr;
+    Impl& d = *impl;
+    if (d.rowsRead >= d.height) return StatusMisuse;
+    uint64_t windowStart = 0, windowEnd = 0;
+    Status st = sizeWindow(0, sourceInfo.width, windowStart, windowEnd);
+    if (st != StatusOk) return st;
+    const uint64_t stored = d.topDown() ? d.rowsRead : uint64_t{d.height} - 1 - d.rowsRead;
+    if (!seekToStoredRow(stored, 0)) return StatusIOError;
+    st = (d.*d.rowReader)(0, sourceInfo.width);
+    if (st != StatusOk) return st;
+    ++d.rowsRead;
+    row = d.bgrRow.data();
     return StatusOk;
 }
 

@@ -3,7 +3,8 @@
 // 8-bit BGR and any window of columns is delivered row by row from the top,
 // through the base's format changer. Only the bytes of the requested columns
 // are read, and bottom-up files (the usual case) are served by seeking
-// backwards, so at most one stored row is held in memory.
+// backwards, so at most one stored row is held in memory. Given a reread
+// stream, the decoder lets the base keep its rows there (ImageDecoder.h).
 //
 // The fourth byte of a 32-bit BI_RGB pixel is unused by the format, not
 // alpha (many writers leave it 0), so 32-bit files are delivered as BGR too.
@@ -33,10 +34,19 @@ class BMPDecoder : public ImageDecoder, private Noncopyable {
     Status doReadScanlines(uint8_t* buffer, uint32_t rows, uint32_t x, uint32_t columns,
                            uint32_t& rowsRead) override;
     Status doPassScanlines(uint32_t rows, uint32_t& rowsPassed) override;
+    // Kept for rereads: whole rows as 8-bit BGR, which a turned read then
+    // takes a strip of a group at a time instead of a seek for every row.
+    bool doGetKeptRowFormat(ImageFormat& format) override;
+    Status doReadKeptRow(const uint8_t*& row) override;
 
   private:
     struct Impl;
     Status seekToStart();
+    // Sizes the row buffers for columns [x, x + columns); the window's
+    // bytes in a stored row are [windowStart, windowEnd).
+    Status sizeWindow(uint32_t x, uint32_t columns, uint64_t& windowStart, uint64_t& windowEnd);
+    // Seeks to the window's first byte in stored row `stored`.
+    bool seekToStoredRow(uint64_t stored, uint64_t windowStart);
 
     Impl* impl;
 };

@@ -84,14 +84,14 @@ class ImageReader {
     bool isInterleaved() const;
     // State 1 only. A temporary stream for a rotation read as scanlines
     // under "Reread input": the decoder may keep what it decodes of the
-    // image there (a baseline JPEG file its coefficients; a TIFF, PNG or GIF
-    // image its decoded rows, before their conversion into the destination
-    // format), so that the walk over the image for each band after the
-    // first starts from what was kept instead of decoding the input again.
-    // It may grow to tens of megabytes for a phone photo, so it should be a
-    // file. Without it, or for a decoder that has no use for it (a BMP or
-    // raw image, whose rows are read where they lie), every walk reads the
-    // input again. The reader lets go of it when it finishes.
+    // image there (a baseline JPEG file its coefficients; a TIFF, PNG, GIF
+    // or BMP image its decoded rows, before their conversion into the
+    // destination format), so that the walk over the image for each band
+    // after the first starts from what was kept instead of decoding the
+    // input again. It may grow to tens of megabytes for a phone photo, so it
+    // should be a file. Without it, or for a decoder that has no use for it
+    // (raw rows, which lie in memory already), every walk reads the input
+    // again. The reader lets go of it when it finishes.
     Status setRereadTmpStream(const SharedPtr<IOStream>& stream);
 
     // State 1 only; passed to the decoder.

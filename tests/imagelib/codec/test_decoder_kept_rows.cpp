@@ -2,13 +2,14 @@
 // not make but a caller may (a later walk going past the rows kept so far,
 // rows passed across them, other columns on every walk, a page change while
 // reading) give the same rows and statuses with the stream as without it,
-// for TIFF, PNG and GIF; and the stream holds the rows of the page being
-// read, not those of the page before.
+// for TIFF, PNG, BMP and GIF; and the stream holds the rows of the page
+// being read, not those of the page before.
 #include <gtest/gtest.h>
 
 #include <string>
 #include <vector>
 
+#include "imagelib/bmp/BMPDecoder.h"
 #include "imagelib/gif/GIFDecoder.h"
 #include "imagelib/png/PNGDecoder.h"
 #include "imagelib/tiff/TIFFDecoder.h"
@@ -136,6 +137,10 @@ TEST(DecoderKeptRows, WalksOfEveryKindGiveTheSameRows) {
     {
         SCOPED_TRACE("PNG");
         ExpectTheSameWalks<PNGDecoder>(reader_test::EncodePNG(photo, false), kWalks);
+    }
+    {
+        SCOPED_TRACE("BMP");
+        ExpectTheSameWalks<BMPDecoder>(reader_test::EncodeBMP(photo), kWalks);
     }
     {
         SCOPED_TRACE("GIF");

@@ -1,10 +1,10 @@
 // Rotated reads under "Reread input" with a reread stream for the formats
-// whose decoders walk their input again on every restart: the decoder base
+// whose decoders read their input again on every restart: the decoder base
 // keeps each row once, as the decoder made it, and every band's walk after
 // the first reads its columns back from the stream. The bytes must not
 // change: 1-bit and 8-bit gray TIFF pages (G4, LZW, uncompressed, one read
-// in RGBA strips), RGB and palette PNG, GIF, and beside them an interlaced
-// PNG and a BMP, which keep nothing; turned by 90, 180 and 270, cropped and
+// in RGBA strips), RGB and palette PNG, GIF, BMP, and beside them an
+// interlaced PNG, which keeps nothing; turned by 90, 180 and 270, cropped and
 // scaled, for several budgets (each also the decoder's limit, as the
 // composers set them) and rows per call, with the stream and without it.
 // With the stream the file is read once and the stream holds rows in the
@@ -27,6 +27,7 @@
 #include "imagelib/io/MemoryIOStream.h"
 #include "imagelib/reader/ImageReader.h"
 #include "reader_oracle.h"
+#include "tests/imagelib/bmp/bmp_builder.h"
 #include "tests/imagelib/jpeg/jpeg_fixtures.h"
 #include "tests/imagelib/png/png_writer.h"
 #include "tests/imagelib/tiff/tiff_test_files.h"
@@ -90,6 +91,26 @@ std::vector<uint8_t> PalettePng() {
     return vpc_test::WritePng(p);
 }
 
+// A top-down 4-bit palette BMP: its rows are read through the palette.
+std::vector<uint8_t> PaletteBmp() {
+    vpc_test::BmpPicture b;
+    b.width = kW;
+    b.height = -int32_t(kH);
+    b.bits = 4;
+    for (int i = 0; i < 16; ++i) {
+        const uint8_t entry[4] = {uint8_t(i * 15), uint8_t(200 - i * 11), uint8_t(i * 41), 0};
+        b.palette.insert(b.palette.end(), entry, entry + 4);
+    }
+    const uint32_t stride = vpc_test::BmpRowBytes(kW, 4);
+    b.pixels.assign(size_t{stride} * kH, 0);
+    for (uint32_t y = 0; y < kH; ++y)
+        for (uint32_t x = 0; x < kW; ++x) {
+            const uint32_t index = (x * 5 + y * 3 + x * y / 5) % 16;
+            b.pixels[y * stride + x / 2] |= static_cast<uint8_t>(x % 2 == 0 ? index << 4 : index);
+        }
+    return vpc_test::BuildBmp(b);
+}
+
 const std::vector<Kind>& Kinds() {
     static const std::vector<Kind> kinds = [] {
         using tifftest::Page;
@@ -109,7 +130,8 @@ const std::vector<Kind>& Kinds() {
             {"PNG palette", PalettePng(), kW * 4, false},
             {"PNG interlaced", reader_test::EncodePNG(photo, true), 0, true},
             {"GIF", reader_test::EncodeGIF(reader_test::PalettePicture(kW, kH), false), kW, false},
-            {"BMP", reader_test::EncodeBMP(photo), 0, false},
+            {"BMP", reader_test::EncodeBMP(photo), kW * 3, false},
+            {"BMP 4-bit top-down", PaletteBmp(), kW * 3, false},
         };
     }();
     return kinds;
