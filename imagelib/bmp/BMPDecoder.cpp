@@ -51,12 +51,16 @@ struct BMPDecoder::Impl {
     std::vector<BMP_RGBQ> palette;  // 2^biBitCount entries for 1, 4 and 8 bits, unstored ones black
     std::vector<uint8_t> rawRow;    // the stored bytes of the requested columns of one row
     std::vector<uint8_t> bgrRow;    // those columns as 8-bit BGR
+    std::vector<uint8_t> keptBgr;   // a kept row of palette indices as 8-bit BGR
 
     bool topDown() const { return infoHeader.biHeight < 0; }
     uint32_t bits() const { return infoHeader.biBitCount; }
 
     Status processImageHeader();
     Status readWindow() { return ReadExactly(*stream, rawRow.data(), static_cast<uint32_t>(rawRow.size())); }
+    // `columns` palette indices of bits() bits, the first `firstBit` bits
+    // into `indices`, as 8-bit BGR into `out`.
+    void paletteToBGR(const uint8_t* indices, uint32_t firstBit, uint32_t columns, uint8_t* out) const;
     Status readScanlinePaletteToBGR(uint32_t x, uint32_t columns);
     Status readScanline1BitPaletteToBGR(uint32_t x, uint32_t columns) {
         return readScanlinePaletteToBGR(x, columns);
@@ -137,22 +141,26 @@ Status BMPDecoder::Impl::processImageHeader() {
     return StatusOk;
 }
 
-Status BMPDecoder::Impl::readScanlinePaletteToBGR(uint32_t x, uint32_t columns) {
-    const Status st = readWindow();
-    if (st != StatusOk) return st;
+void BMPDecoder::Impl::paletteToBGR(const uint8_t* indices, uint32_t firstBit, uint32_t columns,
+                                    uint8_t* out) const {
     const uint32_t b = bits();
     const uint32_t mask = (1u << b) - 1;
-    const uint64_t firstBit = uint64_t{x} * b / 8 * 8;  // the window starts at a whole byte
-    uint8_t* out = bgrRow.data();
     for (uint32_t i = 0; i < columns; ++i) {
-        const uint64_t bit = (uint64_t{x} + i) * b - firstBit;
-        const uint32_t byte = rawRow[static_cast<size_t>(bit / 8)];
+        const uint64_t bit = uint64_t{firstBit} + uint64_t{i} * b;
+        const uint32_t byte = indices[static_cast<size_t>(bit / 8)];
         const uint32_t index = (byte >> (8 - b - bit % 8)) & mask;
         const BMP_RGBQ& c = palette[index];
         *out++ = c.blue;
         *out++ = c.green;
         *out++ = c.red;
     }
+}
+
+Status BMPDecoder::Impl::readScanlinePaletteToBGR(uint32_t x, uint32_t columns) {
+    const Status st = readWindow();
+    if (st != StatusOk) return st;
+    // The window starts at a whole byte.
+    paletteToBGR(rawRow.data(), static_cast<uint32_t>(uint64_t{x} * bits() % 8), columns, bgrRow.data());
     return StatusOk;
 }
 
@@ -365,8 +373,21 @@ Status BMPDecoder::doReadScanlines(uint8_t* buffer, uint32_t rows, uint32_t x, u
 }
 
 bool BMPDecoder::doGetKeptRowFormat(ImageFormat& format) {
-    format = sourceInfo;
-    format.rowAlignment = 1;
+    Impl& d = *impl;
+    if (d.bits() > 8) {
+        format = sourceInfo;
+        format.rowAlignment = 1;
+        return true;
+    }
+    // A palette file keeps its rows of indices as stored, a third to a
+    // twenty-fourth of their BGR size; the palette turns a read-back span
+    // into BGR.
+    try {
+        d.keptBgr.resize(static_cast<size_t>(sourceInfo.rowBytes()));
+    } catch (const std::bad_alloc&) {
+        return false;
+    }
+    format = ImageFormat(ColorSpaceIndexed, d.bits(), 1);
     return true;
 }
 
@@ -379,11 +400,23 @@ Status BMPDecoder::doReadKeptRow(const uint8_t*& row) {
     if (st != StatusOk) return st;
     const uint64_t stored = d.topDown() ? d.rowsRead : uint64_t{d.height} - 1 - d.rowsRead;
     if (!seekToStoredRow(stored, 0)) return StatusIOError;
-    st = (d.*d.rowReader)(0, sourceInfo.width);
+    const bool indices = d.bits() <= 8;
+    st = indices ? d.readWindow() : (d.*d.rowReader)(0, sourceInfo.width);
     if (st != StatusOk) return st;
     ++d.rowsRead;
-    row = d.bgrRow.data();
+    row = indices ? d.rawRow.data() : d.bgrRow.data();
     return StatusOk;
+}
+
+void BMPDecoder::doConvertKeptRow(const uint8_t* pixels, uint32_t columns, uint8_t* dest) {
+    const Impl& d = *impl;
+    if (d.bits() > 8) {
+        changer.convert(pixels, dest, columns, 1);
+        return;
+    }
+    uint8_t* const bgr = impl->keptBgr.data();
+    d.paletteToBGR(pixels, 0, columns, bgr);
+    changer.convert(bgr, dest, columns, 1);
 }
 
 Status BMPDecoder::doPassScanlines(uint32_t rows, uint32_t& rowsPassed) {

@@ -34,10 +34,12 @@ class BMPDecoder : public ImageDecoder, private Noncopyable {
     Status doReadScanlines(uint8_t* buffer, uint32_t rows, uint32_t x, uint32_t columns,
                            uint32_t& rowsRead) override;
     Status doPassScanlines(uint32_t rows, uint32_t& rowsPassed) override;
-    // Kept for rereads: whole rows as 8-bit BGR, which a turned read then
-    // takes a strip of a group at a time instead of a seek for every row.
+    // Kept for rereads, so that a turned read takes a strip of a group at a
+    // time instead of a seek for every row: a palette file's rows of
+    // indices as stored, the others' as 8-bit BGR.
     bool doGetKeptRowFormat(ImageFormat& format) override;
     Status doReadKeptRow(const uint8_t*& row) override;
+    void doConvertKeptRow(const uint8_t* pixels, uint32_t columns, uint8_t* dest) override;
 
   private:
     struct Impl;

@@ -91,22 +91,25 @@ std::vector<uint8_t> PalettePng() {
     return vpc_test::WritePng(p);
 }
 
-// A top-down 4-bit palette BMP: its rows are read through the palette.
-std::vector<uint8_t> PaletteBmp() {
+// A palette BMP of `bits` bits a pixel: its rows are kept as indices and
+// read back through the palette.
+std::vector<uint8_t> PaletteBmp(uint16_t bits, bool topDown) {
     vpc_test::BmpPicture b;
     b.width = kW;
-    b.height = -int32_t(kH);
-    b.bits = 4;
-    for (int i = 0; i < 16; ++i) {
+    b.height = topDown ? -int32_t(kH) : int32_t(kH);
+    b.bits = bits;
+    const uint32_t entries = 1u << bits;
+    for (uint32_t i = 0; i < entries; ++i) {
         const uint8_t entry[4] = {uint8_t(i * 15), uint8_t(200 - i * 11), uint8_t(i * 41), 0};
         b.palette.insert(b.palette.end(), entry, entry + 4);
     }
-    const uint32_t stride = vpc_test::BmpRowBytes(kW, 4);
+    const uint32_t stride = vpc_test::BmpRowBytes(kW, bits);
     b.pixels.assign(size_t{stride} * kH, 0);
     for (uint32_t y = 0; y < kH; ++y)
         for (uint32_t x = 0; x < kW; ++x) {
-            const uint32_t index = (x * 5 + y * 3 + x * y / 5) % 16;
-            b.pixels[y * stride + x / 2] |= static_cast<uint8_t>(x % 2 == 0 ? index << 4 : index);
+            const uint32_t index = (x * 5 + y * 3 + x * y / 5) % entries;
+            const uint32_t bit = x * bits;
+            b.pixels[y * stride + bit / 8] |= static_cast<uint8_t>(index << (8 - bits - bit % 8));
         }
     return vpc_test::BuildBmp(b);
 }
@@ -131,7 +134,8 @@ const std::vector<Kind>& Kinds() {
             {"PNG interlaced", reader_test::EncodePNG(photo, true), 0, true},
             {"GIF", reader_test::EncodeGIF(reader_test::PalettePicture(kW, kH), false), kW, false},
             {"BMP", reader_test::EncodeBMP(photo), kW * 3, false},
-            {"BMP 4-bit top-down", PaletteBmp(), kW * 3, false},
+            {"BMP 4-bit top-down", PaletteBmp(4, true), (kW * 4 + 7) / 8, false},
+            {"BMP 1-bit", PaletteBmp(1, false), bits, false},
         };
     }();
     return kinds;
