@@ -8,7 +8,10 @@
 // A4 (viewjpeg.ps, found on Ghostscript's search path), and a plain copy
 // of the file is timed as the floor under the pass-through.
 //
-//   bench_whole_job [--image file.jpg]... [--runs N] [--case NAME]... [--no-gs]
+// An --image that is not a JPEG (a PNG photo, a TIFF page) runs the cases
+// alone: viewjpeg.ps places only JPEGs, so no Ghostscript column.
+//
+//   bench_whole_job [--image file]... [--runs N] [--case NAME]... [--no-gs]
 //   bench_whole_job --list
 //
 // Without --image two pages are made and printed, each as one table: the
@@ -286,11 +289,22 @@ bool MakeTextPage(const std::string& path) {
     return std::fclose(f) == 0;
 }
 
-// One table: every case (or those named) on `image`, beside Ghostscript.
-// Answers the number of runs that failed.
+// Whether the file starts as a JPEG does.
+bool IsJPEG(const std::string& path) {
+    unsigned char magic[2] = {0, 0};
+    FILE* f = std::fopen(path.c_str(), "rb");
+    if (f == nullptr) return false;
+    const bool jpeg = std::fread(magic, 1, 2, f) == 2 && magic[0] == 0xFF && magic[1] == 0xD8;
+    std::fclose(f);
+    return jpeg;
+}
+
+// One table: every case (or those named) on `image`, beside Ghostscript
+// for a JPEG. Answers the number of runs that failed.
 int PrintTable(const std::string& self, const std::string& image, const std::vector<std::string>& only,
                int runs, bool withGs) {
     int failures = 0;
+    withGs = withGs && IsJPEG(image);
     std::printf("input %s, memory limit %u bytes, median of %d runs after a warm-up run\n", image.c_str(),
                 kMemoryLimit, runs);
     std::printf("%-34s %-9s %10s %12s %6s %9s  %-10s %10s %7s\n", "composer", "rotation", "ms", "bytes",
@@ -368,7 +382,7 @@ int main(int argc, char** argv) {
             withGs = false;
         } else {
             std::fprintf(stderr,
-                         "usage: %s [--image file.jpg]... [--runs N] [--case NAME]... [--no-gs] | --list\n",
+                         "usage: %s [--image file]... [--runs N] [--case NAME]... [--no-gs] | --list\n",
                          argv[0]);
             return 2;
         }
