@@ -14,7 +14,9 @@
 //            forward seeks and one-row column reads shared by row decoders).
 //   format/  ImageFormatChanger: one kernel per pair of pixel formats.
 //   codec/   ImageDecoder and ImageEncoder, the bases every codec derives
-//            from through their do-hooks, and RawDecoder.
+//            from through their do-hooks, RereadRowStore (the decoded rows
+//            a decoder keeps in a temporary file for a turned image's
+//            later walks), and RawDecoder.
 //   The codecs (JPEG, PNG, GIF, BMP, TIFF, bi-level and FAX), the image
 //   reader, the scalers and the rotaters each live in a folder of their own
 //   beside these.

@@ -23,7 +23,15 @@
 // to the stream, and converted; after a restart the rows already kept are
 // read back from the stream, only the columns asked for, while the decoder
 // itself stays where it stopped and goes on from there when a walk needs
-// rows past it (RereadRowStore.h lays them out). The rows in memory on the
+// rows past it (RereadRowStore.h lays them out). The decoder's own form is
+// the smallest from which its conversion can still run on the way back, so
+// the file stays near the size of the decoded image as stored: a bi-level
+// TIFF page keeps one bit a pixel (4.3 MB for an A4 page at 600 dpi,
+// against 104 MB of BGR rows), GIF and palette BMP files their indices; a
+// PNG keeps the rows libpng delivers, since libpng's own transformations
+// (expansion, gamma, background) cannot be run on rows read back. The rows
+// kept are in source orientation: no turned copy of the image is made, and
+// the reader's band buffer stays what it was. The rows in memory on the
 // way take at most a quarter of decoderBufferMaxSize (512 KiB without a
 // limit), a row or two at least. A stream that fails while rows go in is
 // let go with a log line, and every restart decodes the input again, as
