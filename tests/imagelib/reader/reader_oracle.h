@@ -8,16 +8,23 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdint>
+#include <cstdio>
 #include <cstdlib>
+#include <fstream>
 #include <functional>
 #include <future>
+#include <sstream>
+#include <string>
 #include <thread>
+#include <utility>
 #include <vector>
 
 #include "imagelib/codec/ImageDecoder.h"
 #include "imagelib/core/ImageInfo.h"
+#include "imagelib/core/Log.h"
 #include "imagelib/io/MemoryIOStream.h"
 #include "imagelib/reader/ImageReader.h"
+#include "temp_path.h"
 
 namespace reader_test {
 
@@ -213,6 +220,49 @@ inline void RunBounded(const std::function<void()>& work, int seconds = 20) {
         std::_Exit(1);
     }
     worker.join();
+}
+
+// The library's log, captured into a file for the length of a scope.
+struct LogFile {
+    std::string path = vpc_test::UniqueTempPath("reader_log.txt");
+    LogFile() { LumImgLib::Init(path, false); }
+    ~LogFile() { std::remove(path.c_str()); }
+    std::string text() {
+        LumImgLib::Deinit();
+        std::ifstream in(path, std::ios::binary);
+        std::stringstream s;
+        s << in.rdbuf();
+        return s.str();
+    }
+};
+
+// The turned reads a reread test takes of one crop of the image: a
+// quarter, half and three-quarter turn, unscaled, reduced and enlarged in
+// the output's orientation, each for several budgets and rows per call
+// (the smallest budget makes many walks).
+struct TurnedRead {
+    Rotation rotation;
+    uint32_t scaleWidth, scaleHeight;  // 0: not scaled
+    uint32_t budget, rowsPerCall;
+    std::string name;  // for the trace
+};
+
+inline std::vector<TurnedRead> TurnedReads(const Window& crop) {
+    const std::pair<uint32_t, uint32_t> reads[] = {{3000, 1}, {3000, 64}, {40000, 7}, {0, 64}};
+    std::vector<TurnedRead> out;
+    for (Rotation rotation : {Rotation90, Rotation180, Rotation270}) {
+        uint32_t w = crop.width, h = crop.height;
+        RotateDimensions(w, h, rotation);
+        const std::pair<uint32_t, uint32_t> scales[] = {
+            {0, 0}, {w * 2 / 3, h * 2 / 3}, {w * 3 / 2, h * 3 / 2}};
+        for (auto [sw, sh] : scales)
+            for (auto [budget, rows] : reads)
+                out.push_back({rotation, sw, sh, budget, rows,
+                               "rotation " + std::to_string(rotation) + " crop " + std::to_string(crop.x) +
+                                   " scale " + std::to_string(sw) + "x" + std::to_string(sh) + " budget " +
+                                   std::to_string(budget) + " rows " + std::to_string(rows)});
+    }
+    return out;
 }
 
 }  // namespace reader_test

@@ -4,8 +4,6 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
-#include <fstream>
-#include <sstream>
 #include <string>
 #include <vector>
 
@@ -43,20 +41,6 @@ struct Fixture {
 SharedPtr<IOStream> NewMemoryStream() {
     return SharedPtr<IOStream>(new MemoryIOStream(true, true, true));
 }
-
-// The library's log, captured into a file for the length of a scope.
-struct LogFile {
-    std::string path = vpc_test::UniqueTempPath("reader_log.txt");
-    LogFile() { Init(path, false); }
-    ~LogFile() { std::remove(path.c_str()); }
-    std::string text() {
-        Deinit();
-        std::ifstream in(path, std::ios::binary);
-        std::stringstream s;
-        s << in.rdbuf();
-        return s.str();
-    }
-};
 
 // A scaler that never plans a row, as a scaler without a usable step does.
 class NoRowsScaler : public Scaler {
@@ -145,7 +129,7 @@ TEST(ImageReader, EveryOperationChecksTheState) {
 TEST(ImageReader, PolicyStreamRuleIsLogged) {
     Fixture f;
     ASSERT_EQ(f.reader.init(), StatusOk);
-    LogFile log;
+    reader_test::LogFile log;
     EXPECT_EQ(f.reader.setImageTransformationPolicy(kTmpStream, SharedPtr<IOStream>()), StatusMisuse);
     EXPECT_EQ(f.reader.setImageTransformationPolicy(kReread, NewMemoryStream()), StatusMisuse);
     EXPECT_EQ(f.reader.getImageTransformationPolicy(), kDisabled);

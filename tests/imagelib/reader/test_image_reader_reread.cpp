@@ -75,10 +75,7 @@ Read ReadTurned(const std::vector<uint8_t>& jpeg, Rotation rotation, const Windo
 }  // namespace
 
 TEST(ImageReaderReread, TurnedReadsGiveTheSameBytesWithTheCoefficientsKept) {
-    const Rotation rotations[] = {Rotation90, Rotation180, Rotation270};
     const Window crops[] = {{0, 0, kW, kH}, {13, 9, 90, 40}};
-    // Budget and rows per call; the smallest budget makes many walks.
-    const std::pair<uint32_t, uint32_t> reads[] = {{3000, 1}, {3000, 64}, {40000, 7}, {0, 64}};
     for (const FileKind& k : kKinds) {
         jpeg_test::EncodeOptions o;
         o.hSamp = k.hSamp;
@@ -86,30 +83,20 @@ TEST(ImageReaderReread, TurnedReadsGiveTheSameBytesWithTheCoefficientsKept) {
         const std::vector<uint8_t> jpeg = jpeg_test::Encode(jpeg_test::PhotoLike(kW, kH, k.channels, 3), o);
         // What one decode reads of the file.
         const uint32_t once = ReadTurned(jpeg, Rotation0, crops[0], 0, 0, 0, 64, false).inputReads;
-        for (Rotation rotation : rotations) {
-            for (const Window& crop : crops) {
-                uint32_t w = crop.width, h = crop.height;
-                RotateDimensions(w, h, rotation);
-                // Unscaled, reduced and enlarged, in the output's orientation.
-                const std::pair<uint32_t, uint32_t> scales[] = {
-                    {0, 0}, {w * 2 / 3, h * 2 / 3}, {w * 3 / 2, h * 3 / 2}};
-                for (auto [sw, sh] : scales) {
-                    for (auto [budget, rows] : reads) {
-                        SCOPED_TRACE(std::string(k.name) + " rotation " + std::to_string(rotation) +
-                                     " crop " + std::to_string(crop.x) + " scale " + std::to_string(sw) +
-                                     "x" + std::to_string(sh) + " budget " + std::to_string(budget) +
-                                     " rows " + std::to_string(rows));
-                        const Read kept = ReadTurned(jpeg, rotation, crop, sw, sh, budget, rows, true);
-                        const Read plain = ReadTurned(jpeg, rotation, crop, sw, sh, budget, rows, false);
-                        ASSERT_TRUE(kept.picture.pixels() == plain.picture.pixels());
-                        EXPECT_EQ(plain.kept, 0u);
-                        // Decoded once, the coefficients in the stream where
-                        // the limit could not hold them.
-                        EXPECT_EQ(kept.inputReads, once);
-                        if (budget == 3000 || budget == 0) {
-                            EXPECT_EQ(budget == 3000, kept.kept > 0);
-                        }
-                    }
+        for (const Window& crop : crops) {
+            for (const reader_test::TurnedRead& t : reader_test::TurnedReads(crop)) {
+                SCOPED_TRACE(std::string(k.name) + " " + t.name);
+                const Read kept = ReadTurned(jpeg, t.rotation, crop, t.scaleWidth, t.scaleHeight, t.budget,
+                                             t.rowsPerCall, true);
+                const Read plain = ReadTurned(jpeg, t.rotation, crop, t.scaleWidth, t.scaleHeight, t.budget,
+                                              t.rowsPerCall, false);
+                ASSERT_TRUE(kept.picture.pixels() == plain.picture.pixels());
+                EXPECT_EQ(plain.kept, 0u);
+                // Decoded once, the coefficients in the stream where the
+                // limit could not hold them.
+                EXPECT_EQ(kept.inputReads, once);
+                if (t.budget == 3000 || t.budget == 0) {
+                    EXPECT_EQ(t.budget == 3000, kept.kept > 0);
                 }
             }
         }

@@ -16,8 +16,6 @@
 #include <sys/stat.h>
 
 #include <cstdio>
-#include <fstream>
-#include <sstream>
 #include <string>
 #include <vector>
 
@@ -209,20 +207,6 @@ uint32_t OneWalk(const Kind& kind, const Window& crop) {
     return ReadTurned(kind, s, nullptr).inputReads;
 }
 
-// The library's log, captured into a file for the length of a scope.
-struct LogFile {
-    std::string path = vpc_test::UniqueTempPath("reread_rows_log.txt");
-    LogFile() { Init(path, false); }
-    ~LogFile() { std::remove(path.c_str()); }
-    std::string text() {
-        Deinit();
-        std::ifstream in(path, std::ios::binary);
-        std::stringstream s;
-        s << in.rdbuf();
-        return s.str();
-    }
-};
-
 // A file of its own as the reread stream, removed with the stream, as the
 // composers' temporary files are.
 class RemovedFile : public FileIOStream {
@@ -247,49 +231,34 @@ bool Exists(const std::string& path, off_t& size) {
 }  // namespace
 
 TEST(ImageReaderRereadRows, TurnedReadsGiveTheSameBytesWithTheRowsKept) {
-    const Rotation rotations[] = {Rotation90, Rotation180, Rotation270};
     const Window crops[] = {{0, 0, kW, kH}, {13, 9, 90, 40}};
-    // Budget and rows per call; the smallest budget makes many walks.
-    const std::pair<uint32_t, uint32_t> reads[] = {{3000, 1}, {3000, 64}, {40000, 7}, {0, 64}};
     for (const Kind& kind : Kinds()) {
         ASSERT_FALSE(kind.file.empty()) << kind.name;
         for (const Window& crop : crops) {
             const uint32_t once = OneWalk(kind, crop);
-            for (Rotation rotation : rotations) {
-                uint32_t w = crop.width, h = crop.height;
-                RotateDimensions(w, h, rotation);
-                // Unscaled, reduced and enlarged, in the output's orientation.
-                const std::pair<uint32_t, uint32_t> scales[] = {
-                    {0, 0}, {w * 2 / 3, h * 2 / 3}, {w * 3 / 2, h * 3 / 2}};
-                for (auto [sw, sh] : scales) {
-                    for (auto [budget, rows] : reads) {
-                        SCOPED_TRACE(std::string(kind.name) + " rotation " + std::to_string(rotation) +
-                                     " crop " + std::to_string(crop.x) + " scale " + std::to_string(sw) +
-                                     "x" + std::to_string(sh) + " budget " + std::to_string(budget) +
-                                     " rows " + std::to_string(rows));
-                        const Turn s{rotation, crop, sw, sh, budget, rows};
-                        const Read kept = ReadTurned(kind, s, new TestStream());
-                        const Read plain = ReadTurned(kind, s, nullptr);
-                        ASSERT_EQ(kept.status, StatusOk);
-                        ASSERT_EQ(plain.status, StatusOk);
-                        ASSERT_TRUE(kept.picture.pixels() == plain.picture.pixels());
-                        if (kind.keptRowBytes == 0) {
-                            EXPECT_EQ(kept.kept, 0u);
-                            if (kind.interlaced) {
-                                EXPECT_EQ(kept.inputReads, once);
-                            }
-                            continue;
-                        }
-                        // The file walked once, its rows in the decoder's own
-                        // form, none below the window.
+            for (const reader_test::TurnedRead& t : reader_test::TurnedReads(crop)) {
+                SCOPED_TRACE(std::string(kind.name) + " " + t.name);
+                const Turn s{t.rotation, crop, t.scaleWidth, t.scaleHeight, t.budget, t.rowsPerCall};
+                const Read kept = ReadTurned(kind, s, new TestStream());
+                const Read plain = ReadTurned(kind, s, nullptr);
+                ASSERT_EQ(kept.status, StatusOk);
+                ASSERT_EQ(plain.status, StatusOk);
+                ASSERT_TRUE(kept.picture.pixels() == plain.picture.pixels());
+                if (kind.keptRowBytes == 0) {
+                    EXPECT_EQ(kept.kept, 0u);
+                    if (kind.interlaced) {
                         EXPECT_EQ(kept.inputReads, once);
-                        EXPECT_EQ(kept.kept % kind.keptRowBytes, 0u);
-                        EXPECT_LE(kept.kept, kind.keptRowBytes * (crop.y + crop.height));
-                        // A small budget leaves little memory: rows went to the stream.
-                        if (budget == 3000) {
-                            EXPECT_GT(kept.kept, 0u);
-                        }
                     }
+                    continue;
+                }
+                // The file walked once, its rows in the decoder's own form,
+                // none below the window.
+                EXPECT_EQ(kept.inputReads, once);
+                EXPECT_EQ(kept.kept % kind.keptRowBytes, 0u);
+                EXPECT_LE(kept.kept, kind.keptRowBytes * (crop.y + crop.height));
+                // A small budget leaves little memory: rows went to the stream.
+                if (t.budget == 3000) {
+                    EXPECT_GT(kept.kept, 0u);
                 }
             }
         }
@@ -304,7 +273,7 @@ TEST(ImageReaderRereadRows, AStreamThatFailsWhileRowsGoInFallsBackWithTheSameByt
         const Read plain = ReadTurned(kind, s, nullptr);
         // The first group, and a later one.
         for (uint32_t failWrite : {1u, 3u}) {
-            LogFile log;
+            reader_test::LogFile log;
             auto* failing = new TestStream();
             failing->failWrite = failWrite;
             const Read fallback = ReadTurned(kind, s, failing);
