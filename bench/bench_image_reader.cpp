@@ -370,21 +370,11 @@ bool Spawn(const char* self, const char* name, const char* path, Result& r) {
                        &r.peakKiB, &r.outWidth, &r.outHeight, &r.tmpBytes) == 7;
 }
 
-// Whether the file starts as a JPEG does: the plain decode is its baseline.
-bool IsJPEG(const std::string& path) {
-    unsigned char magic[2] = {0, 0};
-    FILE* f = std::fopen(path.c_str(), "rb");
-    if (f == nullptr) return false;
-    const bool ok = std::fread(magic, 1, 2, f) == 2 && magic[0] == 0xFF && magic[1] == 0xD8;
-    std::fclose(f);
-    return ok;
-}
-
 // One table: every case on `path`, each paired with the baseline (the plain
 // decode for a JPEG, the unrotated read otherwise). Answers the failures.
 int PrintTable(const char* self, const std::string& path, int pairs) {
     constexpr double kPairingMs = 30000;  // a case stops pairing after this much time
-    const bool jpeg = IsJPEG(path);
+    const bool jpeg = vpc_bench::IsJPEG(path);
     const char* baseline = jpeg ? "plain" : "reader0";
     std::printf("\ninput %s, working budget %u bytes, %u rows a call, %d pairs a case at most\n",
                 path.c_str(), kWorkingBudget, kBandRows, pairs);

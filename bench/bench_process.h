@@ -96,4 +96,14 @@ inline double Median(std::vector<double> v) {
     return v[v.size() / 2];
 }
 
+// Whether the file starts as a JPEG does (its SOI marker).
+inline bool IsJPEG(const std::string& path) {
+    unsigned char magic[2] = {0, 0};
+    FILE* f = std::fopen(path.c_str(), "rb");
+    if (f == nullptr) return false;
+    const bool jpeg = std::fread(magic, 1, 2, f) == 2 && magic[0] == 0xFF && magic[1] == 0xD8;
+    std::fclose(f);
+    return jpeg;
+}
+
 }  // namespace vpc_bench

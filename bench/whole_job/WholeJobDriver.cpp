@@ -289,22 +289,12 @@ bool MakeTextPage(const std::string& path) {
     return std::fclose(f) == 0;
 }
 
-// Whether the file starts as a JPEG does.
-bool IsJPEG(const std::string& path) {
-    unsigned char magic[2] = {0, 0};
-    FILE* f = std::fopen(path.c_str(), "rb");
-    if (f == nullptr) return false;
-    const bool jpeg = std::fread(magic, 1, 2, f) == 2 && magic[0] == 0xFF && magic[1] == 0xD8;
-    std::fclose(f);
-    return jpeg;
-}
-
 // One table: every case (or those named) on `image`, beside Ghostscript
 // for a JPEG. Answers the number of runs that failed.
 int PrintTable(const std::string& self, const std::string& image, const std::vector<std::string>& only,
                int runs, bool withGs) {
     int failures = 0;
-    withGs = withGs && IsJPEG(image);
+    withGs = withGs && vpc_bench::IsJPEG(image);
     std::printf("input %s, memory limit %u bytes, median of %d runs after a warm-up run\n", image.c_str(),
                 kMemoryLimit, runs);
     std::printf("%-34s %-9s %10s %12s %6s %9s  %-10s %10s %7s\n", "composer", "rotation", "ms", "bytes",
