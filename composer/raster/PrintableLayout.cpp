@@ -124,8 +124,10 @@ int IPDLComposer::composePrintableLayout(const DocumentSet& documents) {
         double rasterLeft = start.x, rasterTop = start.y, rasterWidth = sheetWidth,
                rasterHeight = sheetHeight;
         if (pdlType == PDLType::PDLTYPE_VPL) {
-            rasterLeft = start.x - (media->GetMarginLeft() - kVPLRasterInset);
-            rasterTop = start.y - (media->GetMarginTop() - kVPLRasterInset);
+            // In doubles: the margins come from the application as they are,
+            // and one at the 32-bit limit would overflow the difference.
+            rasterLeft = start.x - (double(media->GetMarginLeft()) - kVPLRasterInset);
+            rasterTop = start.y - (double(media->GetMarginTop()) - kVPLRasterInset);
             rasterWidth = media->GetPrintableAreaWidth();
             rasterHeight = media->GetPrintableAreaHeight();
         }

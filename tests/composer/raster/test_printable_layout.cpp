@@ -347,6 +347,14 @@ TEST(PrintableLayout, RefusedJobsAndImages) {
          5000,
          {&fine},
          kNothing},
+        {"VPL margins at the 32-bit limit",
+         PDLType::PDLTYPE_VPL,
+         true,
+         MakeMedia(9, 2480, 3507, INT32_MIN),
+         0,
+         0,
+         {&fine},
+         kGeneral},
     };
     for (const Case& c : cases) {
         PrintOptionSet options;
