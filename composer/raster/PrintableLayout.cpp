@@ -159,8 +159,13 @@ int IPDLComposer::composePrintableLayout(const DocumentSet& documents) {
         return 0;
     }
     const int32_t frameCount = calculator.GetFrameCntInMedia();
-    // A template of which no frame fits the sheet: nothing is laid out.
-    if (frameCount < 1) return 0;
+    // A template of which no frame fits the sheet: nothing is laid out, and
+    // the application hears why the job ends.
+    if (frameCount < 1) {
+        VPC_LOGE("Error - no frame of the template fits the sheet. composePrintableLayout\n");
+        notifyError(IPrintingStatusMonitor::PRINTING_ERRORTYPE_GENERAL);
+        return 0;
+    }
 
     const auto* orientation =
         GetOption<Orientation>(m_printOptionSet, IPrintOptionAttribute::ATTRIBUTETYPE_ORIENTATION);

@@ -282,7 +282,7 @@ TEST(PrintableLayout, DocumentQualityIsAskedOnceWithTheQualityAndSize) {
 }
 
 TEST(PrintableLayout, RefusedJobsAndImages) {
-    const Events kGeneral{{7, 99}}, kContents{{7, 7}}, kNothing{};
+    const Events kGeneral{{7, 99}}, kContents{{7, 7}};
     FakeImageDataController source;
     source.SetPage(0, 0, 10);  // a page without width
     source.SetPage(1, 500, 500);
@@ -346,7 +346,7 @@ TEST(PrintableLayout, RefusedJobsAndImages) {
          0,
          5000,
          {&fine},
-         kNothing},
+         kGeneral},
         {"VPL margins at the 32-bit limit",
          PDLType::PDLTYPE_VPL,
          true,
