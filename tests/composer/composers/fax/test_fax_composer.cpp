@@ -5,12 +5,10 @@
 // that cannot be written; cancel; and a job through PrintJob that writes
 // nothing to its output stream.
 #include <gtest/gtest.h>
-#include <sys/resource.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <atomic>
-#include <csignal>
 #include <cstdint>
 #include <cstdio>
 #include <filesystem>
@@ -31,6 +29,7 @@
 #include "composer/pagedata/Page.h"
 #include "composer/raster/ImageController.h"
 #include "fax_reader.h"
+#include "file_size_limit.h"
 #include "imagelib/scaler/AdaptiveScaler.h"
 #include "imagelib/scaler/BilinearScaler.h"
 #include "log_capture.h"
@@ -234,32 +233,7 @@ std::string TiffInfo(const std::string& path) {
     return out;
 }
 
-// Limits the size of the files the process writes while it lives; a write
-// past it fails with EFBIG instead of raising SIGXFSZ.
-class FileSizeLimit {
-  public:
-    explicit FileSizeLimit(uint64_t bytes) {
-        if (bytes == 0) return;
-        ::getrlimit(RLIMIT_FSIZE, &m_saved);
-        m_oldHandler = std::signal(SIGXFSZ, SIG_IGN);
-        rlimit limit = m_saved;
-        limit.rlim_cur = bytes;
-        m_set = ::setrlimit(RLIMIT_FSIZE, &limit) == 0;
-        EXPECT_TRUE(m_set);
-    }
-    ~FileSizeLimit() {
-        if (!m_set) return;
-        ::setrlimit(RLIMIT_FSIZE, &m_saved);
-        std::signal(SIGXFSZ, m_oldHandler);
-    }
-    FileSizeLimit(const FileSizeLimit&) = delete;
-    FileSizeLimit& operator=(const FileSizeLimit&) = delete;
-
-  private:
-    rlimit m_saved{};
-    void (*m_oldHandler)(int) = SIG_DFL;
-    bool m_set = false;
-};
+using vpc_test::FileSizeLimit;
 
 std::vector<long> Progress(const vpc_test::StatusRecorder& status) {
     std::vector<long> values;
