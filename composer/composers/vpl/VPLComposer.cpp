@@ -361,8 +361,11 @@ int VPLComposer::completedToMakeBandDataFB(int bandIndex, unsigned char* bandDat
     if (hasImage != 0) ok = doVCMS(bandData, width, lines, m_nColorMode, m_ppBandBuffer);
     // The band goes out even when its conversion failed.
     if (!writeBandData(bandIndex, m_ppBandBuffer, m_nBandBufferSize, hasImage)) ok = false;
+    // A failed band has sent its error; progress after it would make the
+    // error look overtaken, so the job's last word stays the error.
+    if (!ok) return 0;
     notifyBandProgress(static_cast<uint32_t>(bandIndex), m_nBandCount);
-    return ok ? 1 : 0;
+    return 1;
 }
 
 bool VPLComposer::writeBandData(int bandIndex, unsigned char* const* planes, uint32_t planeSize,
