@@ -20,7 +20,8 @@
 //
 // The work per input is bounded as a fuzzer must bound it, so that an
 // input runs in well under a second: at most three pages of at most four
-// images, at most three copies, tiny images, paper of at most 1300 dots a
+// images, at most three copies (FAX: two pages of one copy, as each is a
+// whole fax page), tiny images, paper of at most 1300 dots a
 // side unless one of a few absurd sizes is chosen (which the composers
 // must refuse or survive), and resolutions from a short list of values,
 // absurd ones included. The FAX page file prefix is made of letters and
@@ -83,6 +84,10 @@ constexpr size_t kMaxInput = 1u << 16;
 constexpr int kMaxDocuments = 3;
 constexpr int kMaxImagesPerPage = 4;
 constexpr uint16_t kMaxCopies = 3;
+// A FAX page is a whole fax page whatever the paper's dots (1728 dots
+// across and up to 3354 lines): at most two of them a job.
+constexpr int kMaxFaxDocuments = 2;
+constexpr uint16_t kMaxFaxCopies = 1;
 constexpr int32_t kMaxDots = 1300;
 constexpr size_t kMaxString = 40;
 constexpr int kMaxEdits = 8;
@@ -380,6 +385,9 @@ void AddOptions(FuzzedDataProvider& in, PrintOptionSet& options, int& pdlType, s
     }
     if (has(17)) options.Add(TempFolder(g_work.c_str(), FileNamePart(in).c_str()));
     if (rarelyMissing()) AddPDLType(in, options, pdlType, faxFolder, faxPrefix);
+    const auto* copies = static_cast<const Copies*>(options.Get(IPrintOptionAttribute::ATTRIBUTETYPE_COPIES));
+    if (pdlType == PDLType::PDLTYPE_FAX && copies != nullptr && copies->GetValue() > kMaxFaxCopies)
+        options.Add(Copies(kMaxFaxCopies));
 }
 
 // A copy of a sample, damaged by the input, written into the work folder.
@@ -446,8 +454,10 @@ void AddImage(FuzzedDataProvider& in, Page& page, std::deque<std::vector<uint8_t
 }
 
 void AddDocuments(FuzzedDataProvider& in, DocumentSet& documents, std::deque<std::vector<uint8_t>>& pixels,
-                  bool direct) {
-    const int count = in.ConsumeIntegralInRange<int>(direct ? 1 : 0, kMaxDocuments);
+                  int pdlType) {
+    const bool direct = pdlType == PDLType::PDLTYPE_DIRECTPRINT;
+    const int most = pdlType == PDLType::PDLTYPE_FAX ? kMaxFaxDocuments : kMaxDocuments;
+    const int count = in.ConsumeIntegralInRange<int>(direct ? 1 : 0, most);
     int serial = 0;
     for (int d = 0; d < count; ++d) {
         if (direct) {
@@ -608,7 +618,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
 
     std::deque<std::vector<uint8_t>> pixels;  // the buffer images' rows, alive for the whole job
     DocumentSet documents;
-    AddDocuments(in, documents, pixels, pdlType == PDLType::PDLTYPE_DIRECTPRINT);
+    AddDocuments(in, documents, pixels, pdlType);
 
     int result = 0;
     bool composed = false;
