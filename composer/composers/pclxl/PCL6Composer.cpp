@@ -394,6 +394,12 @@ int PCL6Composer::writeDataUsingBanded(int type, const ImageData& image, uint32_
     }
     uint32_t start = 0;
     while (start < height) {
+        // A cancel from another thread stops the image at the next band, as
+        // the frame buffer stops the other raster composers' pages.
+        if (!isContinue()) {
+            notifyCanceled();
+            return 0;
+        }
         const uint32_t asked = height - start < m_nBandHeight ? height - start : m_nBandHeight;
         uint32_t got = 0;
         const int read = controller.ExtractImageToRGBRawData(image, start, asked, band.get(), got);

@@ -211,24 +211,27 @@ inline const WholeJobPicture& JobPicture() {
 struct WholeJobKind {
     const char* name;
     WholeJob (*make)(const std::string& folder);
+    bool banded;  // sent band by band; else image by image or document by document
 };
 inline const std::vector<WholeJobKind>& StreamJobKinds() {
     static const std::vector<WholeJobKind> kinds = {
-        {"PclXlRle", [](const std::string&) { return PclXlJob(JobPicture(), 4, true, 2); }},
-        {"PclXlDeltaRowMono", [](const std::string&) { return PclXlJob(JobPicture(), 1, false, 2); }},
-        {"PclXlJpegBands", [](const std::string&) { return PclXlJob(JobPicture(), 2, true, 2); }},
-        {"PclXlJpegImage", [](const std::string&) { return PclXlJob(JobPicture(), 3, true, 2); }},
-        {"Vpl3Jbig", [](const std::string&) { return VplJob(JobPicture(), 3, 3, 2); }},
-        {"Vpl3Lzw", [](const std::string&) { return VplJob(JobPicture(), 3, 1, 2); }},
-        {"Vpl2JbigPackets", [](const std::string&) { return VplJob(JobPicture(), 2, 2, 2); }},
-        {"Vpl2Lzw", [](const std::string&) { return VplJob(JobPicture(), 2, 1, 2); }},
-        {"Vpl1FrameTiff", [](const std::string&) { return VplJob(JobPicture(), 1, 4, 2); }},
-        {"Vpl1Lzw", [](const std::string&) { return VplJob(JobPicture(), 1, 1, 2); }},
+        {"PclXlRle", [](const std::string&) { return PclXlJob(JobPicture(), 4, true, 2); }, true},
+        {"PclXlDeltaRowMono", [](const std::string&) { return PclXlJob(JobPicture(), 1, false, 2); }, true},
+        {"PclXlJpegBands", [](const std::string&) { return PclXlJob(JobPicture(), 2, true, 2); }, true},
+        {"PclXlJpegImage", [](const std::string&) { return PclXlJob(JobPicture(), 3, true, 2); }, false},
+        {"Vpl3Jbig", [](const std::string&) { return VplJob(JobPicture(), 3, 3, 2); }, true},
+        {"Vpl3Lzw", [](const std::string&) { return VplJob(JobPicture(), 3, 1, 2); }, true},
+        {"Vpl2JbigPackets", [](const std::string&) { return VplJob(JobPicture(), 2, 2, 2); }, true},
+        {"Vpl2Lzw", [](const std::string&) { return VplJob(JobPicture(), 2, 1, 2); }, true},
+        {"Vpl1FrameTiff", [](const std::string&) { return VplJob(JobPicture(), 1, 4, 2); }, true},
+        {"Vpl1Lzw", [](const std::string&) { return VplJob(JobPicture(), 1, 1, 2); }, true},
         {"DirectPrint",
          [](const std::string& folder) {
-             return DirectPrintJob(
-                 {MakeDocumentFile(folder, "a.pdf", 5000, 1), MakeDocumentFile(folder, "b.pdf", 3000, 2)});
-         }},
+             return DirectPrintJob({MakeDocumentFile(folder, "a.pdf", 25000, 1),
+                                    MakeDocumentFile(folder, "b.pdf", 30000, 2),
+                                    MakeDocumentFile(folder, "c.pdf", 20000, 3)});
+         },
+         false},
     };
     return kinds;
 }
