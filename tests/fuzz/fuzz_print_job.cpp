@@ -296,6 +296,13 @@ void AddPDLType(FuzzedDataProvider& in, PrintOptionSet& options, int& pdlType, s
         return;
     }
     switch (type) {
+        case PDLType::PDLTYPE_PCL3GUI:
+            if (!EndsWith(out.tail,
+                          "@PJL EOJ\n\x1b"
+                          "E" +
+                              uel))
+                Fail("a PCL3GUI job that answered 1 lacks its trailer");
+            break;
         case PDLType::PDLTYPE_PCL6:
             options.Add(PDLType(type, PCL6TypeInfo(static_cast<PCL6TypeInfo::Enum_CompressionType>(
                                           in.ConsumeIntegralInRange<int>(0, 5)))));

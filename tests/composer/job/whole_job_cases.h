@@ -150,6 +150,18 @@ inline WholeJob VplJob(const WholeJobPicture& picture, int version, int compress
     return job;
 }
 
+// Colour (or not) A5 at 300 dpi in PCL3GUI.
+inline WholeJob Pcl3guiJob(const WholeJobPicture& picture, bool colour, int pages) {
+    using namespace whole_job_detail;
+    WholeJob job{std::string("PCL3GUI") + (colour ? " colour" : " mono"), {}, PicturePages(picture, pages)};
+    EXPECT_TRUE(job.options.Add(Chromaticity(colour ? 1 : 0)));
+    AddPaper(job.options, Media::MEDIASIZE_A5, 1748, 2480);
+    EXPECT_TRUE(job.options.Add(Resolution(300, 300)));
+    EXPECT_TRUE(job.options.Add(JobName("whole job")));
+    EXPECT_TRUE(job.options.Add(PDLType(PDLType::PDLTYPE_PCL3GUI)));
+    return job;
+}
+
 // A4 FAX pages of the picture, standard quality, into `folder` as P1, P2...
 inline WholeJob FaxJob(const WholeJobPicture& picture, const std::string& folder, int pages) {
     using namespace whole_job_detail;
@@ -225,6 +237,8 @@ inline const std::vector<WholeJobKind>& StreamJobKinds() {
         {"Vpl2Lzw", [](const std::string&) { return VplJob(JobPicture(), 2, 1, 2); }, true},
         {"Vpl1FrameTiff", [](const std::string&) { return VplJob(JobPicture(), 1, 4, 2); }, true},
         {"Vpl1Lzw", [](const std::string&) { return VplJob(JobPicture(), 1, 1, 2); }, true},
+        {"Pcl3guiColour", [](const std::string&) { return Pcl3guiJob(JobPicture(), true, 2); }, true},
+        {"Pcl3guiMono", [](const std::string&) { return Pcl3guiJob(JobPicture(), false, 2); }, true},
         {"DirectPrint",
          [](const std::string& folder) {
              return DirectPrintJob({MakeDocumentFile(folder, "a.pdf", 25000, 1),

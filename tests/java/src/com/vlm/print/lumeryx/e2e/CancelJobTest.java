@@ -7,9 +7,6 @@ import static org.junit.Assert.assertTrue;
 import com.vlm.print.lumeryx.PDLComposer;
 import com.vlm.print.lumeryx.RecordingStatusMonitor;
 import com.vlm.print.lumeryx.io.RecordingOutputStream;
-import com.vlm.print.lumeryx.pagedata.FileImageData;
-import com.vlm.print.lumeryx.pagedata.Page;
-import com.vlm.print.lumeryx.pagedata.PageSet;
 import com.vlm.print.lumeryx.printoptionattribute.Chromaticity;
 import com.vlm.print.lumeryx.printoptionattribute.FAXTypeInfo;
 import com.vlm.print.lumeryx.printoptionattribute.JobName;
@@ -29,7 +26,7 @@ import org.junit.Test;
 import org.junit.rules.TemporaryFolder;
 
 /**
- * Raster jobs of the bundled photo and letter cancelled from another
+ * Raster jobs of every raster language, of the bundled photo and letter, cancelled from another
  * thread through the real library: the application's cancel arrives while
  * the second page is being composed. The job stops at the next band and
  * answers 0; the monitor hears exactly what it heard of the sound job up to
@@ -74,22 +71,11 @@ public class CancelJobTest {
         }
     }
 
-    private static PageSet samplePages() {
-        PageSet pages = new PageSet();
-        for (String name : Arrays.asList("photo.jpg", "letter.png")) {
-            Page page = new Page(1);
-            page.listPrintedData.add(new FileImageData(0, 0, 0, 0, 0, 0, 0,
-                    SAMPLES.resolve("images").resolve(name).toString()));
-            pages.datas.add(page);
-        }
-        return pages;
-    }
-
     private static PrintOptionAttributeSet a4(PDLType language) {
         PrintOptionAttributeSet options = new PrintOptionAttributeSet();
         options.datas.add(new Chromaticity(1));
         options.datas.add(new MediaInfo(9, 1, 2480, 3508, 50, 50, 50, 50));
-        options.datas.add(new Resolution(300, 300));
+        options.datas.add(new Resolution(600, 600));
         options.datas.add(new JobName("e2e cancel"));
         options.datas.add(language);
         return options;
@@ -115,7 +101,7 @@ public class CancelJobTest {
     private void cancelInTheSecondPage(Supplier<PrintOptionAttributeSet> options, Runnable clearPageFiles) {
         RecordingOutputStream soundOut = new RecordingOutputStream();
         RecordingStatusMonitor soundMonitor = new RecordingStatusMonitor();
-        assertEquals(1, composer.generatePDLData(options.get(), samplePages(), soundOut, soundMonitor));
+        assertEquals(1, composer.generatePDLData(options.get(), Jobs.bundledImagePages(), soundOut, soundMonitor));
         int[] sound = soundMonitor.events();
         int progressOfFirstPage = 0;
         for (int i = 0; i < sound.length && sound[i] != 4; i += 2) {
@@ -126,7 +112,7 @@ public class CancelJobTest {
 
         RecordingOutputStream out = new RecordingOutputStream();
         CancellingMonitor monitor = new CancellingMonitor(progressOfFirstPage + 3);
-        assertEquals(0, composer.generatePDLData(options.get(), samplePages(), out, monitor));
+        assertEquals(0, composer.generatePDLData(options.get(), Jobs.bundledImagePages(), out, monitor));
         int[] events = monitor.events();
         assertTrue("the cancel came", monitor.triggeredAt > 0);
         int[] expected = Arrays.copyOf(sound, monitor.triggeredAt + 2);
@@ -142,7 +128,7 @@ public class CancelJobTest {
         // The cancel ended with its job.
         RecordingOutputStream again = new RecordingOutputStream();
         RecordingStatusMonitor againMonitor = new RecordingStatusMonitor();
-        assertEquals(1, composer.generatePDLData(options.get(), samplePages(), again, againMonitor));
+        assertEquals(1, composer.generatePDLData(options.get(), Jobs.bundledImagePages(), again, againMonitor));
         assertArrayEquals(sound, againMonitor.events());
         assertArrayEquals(soundOut.bytes(), again.bytes());
     }
@@ -156,6 +142,11 @@ public class CancelJobTest {
     public void aVplJobStopsAtTheNextBand() {
         String tables = SAMPLES.resolve("colour/standin.cts").toString();
         cancelInTheSecondPage(() -> a4(new PDLType(2, new VPLTypeInfo(tables, 3, 3, 0))), () -> { });
+    }
+
+    @Test
+    public void aPcl3guiJobStopsAtTheNextBand() {
+        cancelInTheSecondPage(() -> a4(new PDLType(4, null)), () -> { });
     }
 
     @Test
