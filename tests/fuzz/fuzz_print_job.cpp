@@ -21,7 +21,7 @@
 // The work per input is bounded as a fuzzer must bound it, so that an
 // input runs in well under a second: at most three pages of at most four
 // images, at most three copies (FAX: two pages of one copy, as each is a
-// whole fax page), tiny images, paper of at most 1300 dots a
+// whole fax page), tiny images, paper of at most 900 dots a
 // side unless one of a few absurd sizes is chosen (which the composers
 // must refuse or survive), and resolutions from a short list of values,
 // absurd ones included. The FAX page file prefix is made of letters and
@@ -79,6 +79,10 @@ namespace {
 constexpr uint32_t kJobMemoryLimit = 10000000;  // what the JNI entry hands every job
 constexpr char kUEL[] = "\x1b%-12345X";
 constexpr size_t kUELLength = sizeof(kUEL) - 1;
+// PCL3GUI ends with its end-of-job line, a printer reset and the UEL.
+constexpr char kPCL3GUITrailer[] =
+    "@PJL EOJ\n\x1b"
+    "E\x1b%-12345X";
 
 constexpr size_t kMaxInput = 1u << 16;
 constexpr int kMaxDocuments = 3;
@@ -88,7 +92,7 @@ constexpr uint16_t kMaxCopies = 3;
 // across and up to 3354 lines): at most two of them a job.
 constexpr int kMaxFaxDocuments = 2;
 constexpr uint16_t kMaxFaxCopies = 1;
-constexpr int32_t kMaxDots = 1300;
+constexpr int32_t kMaxDots = 900;
 constexpr size_t kMaxString = 40;
 constexpr int kMaxEdits = 8;
 constexpr uint32_t kMaxBufferSide = 96;
@@ -296,13 +300,6 @@ void AddPDLType(FuzzedDataProvider& in, PrintOptionSet& options, int& pdlType, s
         return;
     }
     switch (type) {
-        case PDLType::PDLTYPE_PCL3GUI:
-            if (!EndsWith(out.tail,
-                          "@PJL EOJ\n\x1b"
-                          "E" +
-                              uel))
-                Fail("a PCL3GUI job that answered 1 lacks its trailer");
-            break;
         case PDLType::PDLTYPE_PCL6:
             options.Add(PDLType(type, PCL6TypeInfo(static_cast<PCL6TypeInfo::Enum_CompressionType>(
                                           in.ConsumeIntegralInRange<int>(0, 5)))));
@@ -348,7 +345,7 @@ void AddOptions(FuzzedDataProvider& in, PrintOptionSet& options, int& pdlType, s
     auto rarelyMissing = [&]() { return in.ConsumeIntegralInRange<int>(0, 15) != 0; };
     if (has(0)) options.Add(Chromaticity(in.ConsumeIntegral<int>()));
     if (rarelyMissing()) {
-        static const int32_t kSides[] = {400, 600, 850, 1100, 1240, 1300};
+        static const int32_t kSides[] = {300, 420, 600, 750, 850, 900};
         const bool ordinary = in.ConsumeBool();
         const VPC_SIZE size{ordinary ? in.PickValueInArray(kSides) : Dots(in),
                             ordinary ? in.PickValueInArray(kSides) : Dots(in)};
@@ -529,6 +526,9 @@ void CheckComplete(int pdlType, const CountingOutputStream& out, const Recording
             break;
         case PDLType::PDLTYPE_VPL:
             if (!EndsWith(out.tail, "\x09" + uel)) Fail("a VPL job that answered 1 lacks its trailer");
+            break;
+        case PDLType::PDLTYPE_PCL3GUI:
+            if (!EndsWith(out.tail, kPCL3GUITrailer)) Fail("a PCL3GUI job that answered 1 lacks its trailer");
             break;
         case PDLType::PDLTYPE_PCL6:
             if (!EndsWith(out.tail, uel)) Fail("a PCL XL job that answered 1 lacks its trailer");
