@@ -23,7 +23,6 @@ using vpc_test::JobFolder;
 using vpc_test::MemoryOutputStream;
 using vpc_test::StatusRecorder;
 using vpc_test::WholeJob;
-using vpc_test::WholeJobKind;
 
 constexpr StatusRecorder::Event kCancelled{6, 0};
 
@@ -69,11 +68,7 @@ int ProgressCount(const Events& events) {
         std::count_if(events.begin(), events.end(), [](const auto& e) { return e.first == 3; }));
 }
 
-class JobCancel : public ::testing::TestWithParam<WholeJobKind> {
-  protected:
-    JobCancel() : m_folder("job_cancel") {}
-    JobFolder m_folder;
-};
+class JobCancel : public vpc_test::WholeJobKindTest {};
 
 // A banded job cancelled in the middle of its first page and of its
 // second: the cancel notification comes at once. A job sent image by image
@@ -81,11 +76,9 @@ class JobCancel : public ::testing::TestWithParam<WholeJobKind> {
 // (A cancel after the last band or document finds the job done: nothing
 // looks at the flag after the last page.)
 TEST_P(JobCancel, StopsAtTheNextBandOrBetweenPages) {
-    const WholeJob job = GetParam().make(m_folder.Path());
-    MemoryOutputStream sound;
-    StatusRecorder soundStatus;
-    ASSERT_EQ(1, vpc_test::RunWholeJob(job, sound, soundStatus, nullptr));
-    const Events& all = soundStatus.Events();
+    const vpc_test::SoundJob sound(GetParam().make(m_folder.Path()));
+    ASSERT_EQ(1, sound.result);
+    const Events& all = sound.status.Events();
     const int progress = ProgressCount(all);
     ASSERT_GE(progress, 2);
     const std::vector<int> points =
@@ -116,9 +109,10 @@ TEST_P(JobCancel, StopsAtTheNextBandOrBetweenPages) {
         } else {
             EXPECT_EQ(run.triggeredAt + 1, run.events.size());
         }
-        ASSERT_LE(run.bytes.size(), sound.Bytes().size());
-        EXPECT_TRUE(std::equal(run.bytes.begin(), run.bytes.end(), sound.Bytes().begin()));
-        EXPECT_LT(run.bytes.size(), sound.Bytes().size());  // the end of the job was not written
+        const std::vector<unsigned char>& whole = sound.stream.Bytes();
+        ASSERT_LE(run.bytes.size(), whole.size());
+        EXPECT_TRUE(std::equal(run.bytes.begin(), run.bytes.end(), whole.begin()));
+        EXPECT_LT(run.bytes.size(), whole.size());  // the end of the job was not written
     }
 }
 
@@ -130,17 +124,16 @@ INSTANTIATE_TEST_SUITE_P(Composers, JobCancel, ::testing::ValuesIn(vpc_test::Str
 TEST(FaxJobCancel, StopsAtTheNextBand) {
     JobFolder folder("fax_job_cancel");
     const WholeJob job = vpc_test::MakeFaxJob(folder.Path());
-    MemoryOutputStream sound;
-    StatusRecorder soundStatus;
-    ASSERT_EQ(1, vpc_test::RunWholeJob(job, sound, soundStatus, nullptr));
-    const int progress = ProgressCount(soundStatus.Events());
+    const vpc_test::SoundJob sound(job);
+    ASSERT_EQ(1, sound.result);
+    const int progress = ProgressCount(sound.status.Events());
     folder.Empty();
     const CancelRun run = RunCancelled(job, progress * 3 / 4);
     EXPECT_EQ(0, run.result);
     EXPECT_EQ(run.triggeredAt + 1, run.events.size());
     EXPECT_EQ(kCancelled, run.events.back());
     EXPECT_TRUE(
-        std::equal(run.events.begin(), run.events.begin() + run.triggeredAt, soundStatus.Events().begin()));
+        std::equal(run.events.begin(), run.events.begin() + run.triggeredAt, sound.status.Events().begin()));
     EXPECT_TRUE(std::filesystem::exists(folder.Path() + "/P1"));
     EXPECT_TRUE(run.bytes.empty());
 }

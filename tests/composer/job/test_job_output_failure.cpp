@@ -23,22 +23,16 @@ using vpc_test::JobFolder;
 using vpc_test::MemoryOutputStream;
 using vpc_test::StatusRecorder;
 using vpc_test::WholeJob;
-using vpc_test::WholeJobKind;
 
 constexpr StatusRecorder::Event kOutputError{7, 4};
 
-class JobOutputFailure : public ::testing::TestWithParam<WholeJobKind> {
-  protected:
-    JobOutputFailure() : m_folder("job_output_failure") {}
-    JobFolder m_folder;
-};
+class JobOutputFailure : public vpc_test::WholeJobKindTest {};
 
 TEST_P(JobOutputFailure, EveryFailedWriteEndsTheJobWithTheOutputError) {
     const WholeJob job = GetParam().make(m_folder.Path());
-    MemoryOutputStream sound;
-    StatusRecorder soundStatus;
-    ASSERT_EQ(1, vpc_test::RunWholeJob(job, sound, soundStatus));
-    const std::vector<uint32_t>& sizes = sound.WriteSizes();
+    const vpc_test::SoundJob sound(job);
+    ASSERT_EQ(1, sound.result);
+    const std::vector<uint32_t>& sizes = sound.stream.WriteSizes();
     ASSERT_GE(sizes.size(), 3u);
     for (int n : vpc_test::FailurePoints(static_cast<int>(sizes.size()), 32)) {
         SCOPED_TRACE("write " + std::to_string(n) + " of " + std::to_string(sizes.size()));
@@ -52,7 +46,7 @@ TEST_P(JobOutputFailure, EveryFailedWriteEndsTheJobWithTheOutputError) {
         EXPECT_EQ(0, status.Count(6));
         const size_t sent = std::accumulate(sizes.begin(), sizes.begin() + (n - 1), size_t{0});
         ASSERT_EQ(sent, stream.Bytes().size());
-        EXPECT_TRUE(std::equal(stream.Bytes().begin(), stream.Bytes().end(), sound.Bytes().begin()));
+        EXPECT_TRUE(std::equal(stream.Bytes().begin(), stream.Bytes().end(), sound.stream.Bytes().begin()));
     }
 }
 
@@ -60,9 +54,8 @@ TEST_P(JobOutputFailure, EveryFailedWriteEndsTheJobWithTheOutputError) {
 // so before the first page; a close that fails comes after the whole job
 // was sent. Each is the output error.
 void ExpectStreamCallFailures(const WholeJob& job) {
-    MemoryOutputStream sound;
-    StatusRecorder soundStatus;
-    ASSERT_EQ(1, vpc_test::RunWholeJob(job, sound, soundStatus));
+    const vpc_test::SoundJob sound(job);
+    ASSERT_EQ(1, sound.result);
 
     MemoryOutputStream unopened;
     unopened.FailOpen();
@@ -87,7 +80,7 @@ void ExpectStreamCallFailures(const WholeJob& job) {
     ASSERT_FALSE(status.Events().empty());
     EXPECT_EQ(kOutputError, status.Events().back());
     EXPECT_EQ(1, status.Count(7));
-    EXPECT_EQ(sound.Bytes(), unclosed.Bytes());
+    EXPECT_EQ(sound.stream.Bytes(), unclosed.Bytes());
 }
 
 TEST_P(JobOutputFailure, OpenConnectionAndCloseFailures) {
@@ -110,9 +103,7 @@ TEST(FaxJobOutputFailure, OpenConnectionAndCloseFailures) {
 TEST(FaxJobOutputFailure, PageFilesThatStopShort) {
     JobFolder folder("fax_job_page_failure");
     const WholeJob job = vpc_test::MakeFaxJob(folder.Path());
-    MemoryOutputStream sound;
-    StatusRecorder soundStatus;
-    ASSERT_EQ(1, vpc_test::RunWholeJob(job, sound, soundStatus));
+    ASSERT_EQ(1, vpc_test::SoundJob(job).result);
     const uintmax_t page1 = std::filesystem::file_size(folder.Path() + "/P1");
     const uintmax_t page2 = std::filesystem::file_size(folder.Path() + "/P2");
     folder.Empty();

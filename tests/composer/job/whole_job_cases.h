@@ -256,6 +256,21 @@ inline std::string JobKindName(const ::testing::TestParamInfo<WholeJobKind>& inf
     return info.param.name;
 }
 
+// The job run once without trouble: what the tests compare with.
+struct SoundJob {
+    MemoryOutputStream stream;
+    StatusRecorder status;
+    int result;  // after the two above, which it fills
+    explicit SoundJob(const WholeJob& job) : result(RunWholeJob(job, stream, status)) {}
+};
+
+// A test of every job kind, with a folder of its own for the files.
+class WholeJobKindTest : public ::testing::TestWithParam<WholeJobKind> {
+  protected:
+    WholeJobKindTest() : m_folder("whole_job") {}
+    JobFolder m_folder;
+};
+
 // Every n from 1 to `count`, or, when there are more than `most`, the
 // first and last few and an even spread between them.
 inline std::vector<int> FailurePoints(int count, int most = 40) {

@@ -61,13 +61,7 @@ public class CancelJobTest {
                 return;
             }
             triggeredAt = events().length;
-            Thread canceller = new Thread(composer::cancelJob);
-            canceller.start();
-            try {
-                canceller.join();
-            } catch (InterruptedException e) {
-                Thread.currentThread().interrupt();
-            }
+            Jobs.cancelFromAnotherThread(composer);
         }
     }
 

@@ -234,13 +234,7 @@ public class DirectPrintJobTest {
         @Override
         public synchronized boolean write(byte[] data, int length) {
             if (++seen == cancelAtWrite) {
-                Thread canceller = new Thread(composer::cancelJob);
-                canceller.start();
-                try {
-                    canceller.join();
-                } catch (InterruptedException e) {
-                    Thread.currentThread().interrupt();
-                }
+                Jobs.cancelFromAnotherThread(composer);
             }
             return super.write(data, length);
         }

@@ -1,5 +1,6 @@
 package com.vlm.print.lumeryx.e2e;
 
+import com.vlm.print.lumeryx.PDLComposer;
 import com.vlm.print.lumeryx.printoptionattribute.Chromaticity;
 import com.vlm.print.lumeryx.printoptionattribute.JobName;
 import com.vlm.print.lumeryx.printoptionattribute.MediaInfo;
@@ -51,6 +52,20 @@ final class Jobs {
             pages.datas.add(page);
         }
         return pages;
+    }
+
+    /**
+     * Calls the composer's cancelJob from a thread of its own, as an app's
+     * cancel button would, and waits until it has returned.
+     */
+    static void cancelFromAnotherThread(PDLComposer composer) {
+        Thread canceller = new Thread(composer::cancelJob);
+        canceller.start();
+        try {
+            canceller.join();
+        } catch (InterruptedException e) {
+            Thread.currentThread().interrupt();
+        }
     }
 
     /** A file of {@code size} bytes that differ from those of other seeds. */
