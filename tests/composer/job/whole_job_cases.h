@@ -211,8 +211,9 @@ inline int RunWholeJob(const WholeJob& job, VelmoraPDLComposer::DataStream::IOut
     return result;
 }
 
-// 1000 x 400 pixels: PCL XL sends it in bands of 87 rows, VPL paints it
-// in 8 bands of an A5 page.
+// 1000 x 400 pixels: PCL XL sends it in five bands of 87 rows; the frame
+// buffer composers paint the page it is fitted to in their own bands
+// (19 of them on an A5 VPL page).
 inline const WholeJobPicture& JobPicture() {
     static const WholeJobPicture picture(1000, 400);
     return picture;
