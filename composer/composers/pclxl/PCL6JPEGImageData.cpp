@@ -104,11 +104,13 @@ bool PCL6Composer::writeFullImageJPG(const ImageData& image, uint32_t sourceHeig
     if (static_cast<int32_t>(image.GetImageDataType()) == kImageDataTypeNone ||
         image.getNumberOfPages() >= 2) {
         VPC_LOGE("writeFullImageJPG : the image has no single page to send as one JPEG\n");
+        notifyError(IPrintingStatusMonitor::PRINTING_ERRORTYPE_NOT_SUPPORTED_CONTENTS);
         return false;
     }
     uint32_t size = 0;
     if (!getJPGFileSize(image, size)) {
         VPC_LOGE("writeFullImageJPG : getJPGFileSize failed\n");
+        notifyError(IPrintingStatusMonitor::PRINTING_ERRORTYPE_NOT_SUPPORTED_CONTENTS);
         return false;
     }
     m_nJPGWrittenSize = 0;
@@ -257,10 +259,12 @@ int PCL6Composer::writeBandedJPG(const unsigned char* rows, uint32_t, uint32_t w
             encoder->writeScanlines(rows, rowCount) != StatusOk || encoder->finish() != StatusOk ||
             !stream->tell(length)) {
             VPC_LOGE("ERROR writeBandedJPG : the band's JPEG could not be made\n");
+            notifyError(IPrintingStatusMonitor::PRINTING_ERRORTYPE_NOT_SUPPORTED_CONTENTS);
             return 0;
         }
     } catch (const std::bad_alloc&) {
         VPC_LOGE("ERROR writeBandedJPG : Out of memory\n");
+        notifyError(IPrintingStatusMonitor::PRINTING_ERRORTYPE_OUT_OF_MEMORY);
         return 0;
     }
     return writeBandBlock(startLine, rowCount, PCL6CommandUtil::eJPEGCompression, memory->getData(), length);

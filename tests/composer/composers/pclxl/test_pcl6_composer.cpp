@@ -739,7 +739,7 @@ TEST(PCL6Composer, AJPEGThatSendsAnotherLengthFailsTheImage) {
 }
 
 // The whole-image path cannot send a multi-page source, nor image data that
-// has nothing to open; the job fails without a notification.
+// has nothing to open; the job fails as with contents it cannot read.
 class NothingToOpen : public ImageData {
   public:
     NothingToOpen() : ImageData(static_cast<Enum_ImageDataType>(3), nullptr, IMAGE_ROTATE_0) {}
@@ -753,7 +753,7 @@ class NothingToOpen : public ImageData {
     }
 };
 
-TEST(PCL6Composer, TheWholeImagePathFailsSilentlyForWhatItCannotSend) {
+TEST(PCL6Composer, TheWholeImagePathRefusesWhatItCannotSend) {
     const TempFile tiff(
         "pages.tif",
         reader_test::EncodeTIFF({MakePicture(30, 20), MakePicture(30, 20, LumImgLib::ColorSpaceRGB, 2)}));
@@ -762,10 +762,10 @@ TEST(PCL6Composer, TheWholeImagePathFailsSilentlyForWhatItCannotSend) {
     const JobRun multiPage =
         RunJob(spec, OnePage(FileImageData(VPC_String(tiff.path.c_str()), ImageData::IMAGE_ROTATE_0)));
     EXPECT_EQ(multiPage.result, 0);
-    EXPECT_FALSE(multiPage.HasAnyError());
+    EXPECT_TRUE(multiPage.HasError(3));
     const JobRun none = RunJob(spec, OnePage(NothingToOpen()));
     EXPECT_EQ(none.result, 0);
-    EXPECT_FALSE(none.HasAnyError());
+    EXPECT_TRUE(none.HasError(3));
 }
 
 // A source whose rows end before its height (a truncated file) must end
