@@ -587,6 +587,11 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
     std::string base = std::string(tmp != nullptr && *tmp != '\0' ? tmp : "/tmp") + "/fuzz_print_job_XXXXXX";
     if (mkdtemp(base.data()) == nullptr) Fail("no private folder");
     g_work = base;
+    // Each input empties the folder; the process removes it as it exits.
+    std::atexit([] {
+        EmptyFolder(g_work);
+        rmdir(g_work.c_str());
+    });
     return 0;
 }
 
