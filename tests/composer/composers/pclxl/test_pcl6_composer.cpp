@@ -66,7 +66,7 @@ constexpr int kStatusError = 7;
 
 // --- Jobs. ---
 
-struct JobSpec {
+struct JobSettings {
     int compression = PCL6TypeInfo::COMPRESSIONTYPE_RLE;
     bool colour = true;
     bool resolution = true;  // 600 x 600 dpi, or no Resolution option
@@ -79,19 +79,19 @@ struct JobSpec {
     int mediaType = Media::MEDIATYPE_NORMAL;
 };
 
-void Fill(PrintOptionSet& options, const JobSpec& spec) {
-    if (spec.chromaticity) options.Add(Chromaticity(spec.colour ? 1 : 0));
-    if (spec.media)
-        options.Add(
-            Media(Media::MEDIASIZE_A4, spec.mediaType, VPC_SIZE{2480, 3508}, VPC_MARGIN{50, 50, 50, 50}, 0));
-    if (spec.resolution) options.Add(Resolution(600, 600));
-    options.Add(
-        Orientation(spec.landscape ? Orientation::ORIENTATION_LANDSCAPE : Orientation::ORIENTATION_PORTRAIT));
+void Fill(PrintOptionSet& options, const JobSettings& settings) {
+    if (settings.chromaticity) options.Add(Chromaticity(settings.colour ? 1 : 0));
+    if (settings.media)
+        options.Add(Media(Media::MEDIASIZE_A4, settings.mediaType, VPC_SIZE{2480, 3508},
+                          VPC_MARGIN{50, 50, 50, 50}, 0));
+    if (settings.resolution) options.Add(Resolution(600, 600));
+    options.Add(Orientation(settings.landscape ? Orientation::ORIENTATION_LANDSCAPE
+                                               : Orientation::ORIENTATION_PORTRAIT));
     options.Add(PDLType(PDLType::PDLTYPE_PCL6,
-                        PCL6TypeInfo(static_cast<PCL6TypeInfo::Enum_CompressionType>(spec.compression))));
-    if (spec.duplex >= 0) options.Add(Duplex(spec.duplex));
-    if (spec.copies > 0) options.Add(Copies(static_cast<uint16_t>(spec.copies)));
-    if (spec.collate > 0) options.Add(Collate(spec.collate));
+                        PCL6TypeInfo(static_cast<PCL6TypeInfo::Enum_CompressionType>(settings.compression))));
+    if (settings.duplex >= 0) options.Add(Duplex(settings.duplex));
+    if (settings.copies > 0) options.Add(Copies(static_cast<uint16_t>(settings.copies)));
+    if (settings.collate > 0) options.Add(Collate(settings.collate));
 }
 
 // The composer with its laid-out pages in view: where the layout put each
@@ -145,10 +145,10 @@ class HookedStream : public vpc_test::MemoryOutputStream {
     }
 };
 
-JobRun RunJob(const JobSpec& spec, const DocumentSet& documents,
+JobRun RunJob(const JobSettings& settings, const DocumentSet& documents,
               const std::function<void(HookedStream&)>& configure = nullptr) {
     PrintOptionSet options;
-    Fill(options, spec);
+    Fill(options, settings);
     HookedStream stream;
     if (configure) configure(stream);
     vpc_test::StatusRecorder recorder;
@@ -387,10 +387,10 @@ TEST(PCL6Composer, BandedImagesReadBackAsTheirSourceRows) {
         const BufferImageData image = BufferImage(
             source, c.grayBuffer ? BufferImageData::COLORSPACE_GRAY : BufferImageData::COLORSPACE_RGB,
             c.rotate, c.cropped ? &c.crop : nullptr);
-        JobSpec spec;
-        spec.compression = c.compression;
-        spec.colour = c.colour;
-        const JobRun run = RunJob(spec, OnePage(image));
+        JobSettings settings;
+        settings.compression = c.compression;
+        settings.colour = c.colour;
+        const JobRun run = RunJob(settings, OnePage(image));
         ExpectClean(run, c.name);
         ASSERT_EQ(run.job.pages.size(), 1u) << c.name;
         ASSERT_EQ(run.job.pages[0].images.size(), 1u) << c.name;
@@ -445,7 +445,7 @@ TEST(PCL6Composer, BandedImagesReadBackAsTheirSourceRows) {
 
 TEST(PCL6Composer, ARowBandOf1000PixelsHolds87Rows) {
     const Picture p = MakePicture(1000, 300);
-    const JobRun run = RunJob(JobSpec(), OnePage(BufferImage(p)));
+    const JobRun run = RunJob(JobSettings(), OnePage(BufferImage(p)));
     ExpectClean(run, "1000 wide");
     ASSERT_EQ(run.job.pages.size(), 1u);
     EXPECT_EQ(run.job.pages[0].images[0].blockHeights, (std::vector<uint32_t>{87, 87, 87, 39}));
@@ -456,9 +456,9 @@ TEST(PCL6Composer, ARowBandOf1000PixelsHolds87Rows) {
 TEST(PCL6Composer, AShrunkImageDeclaresTheControllersRows) {
     const Picture p = MakePicture(5200, 90);
     const BufferImageData image = BufferImage(p);
-    JobSpec spec;
-    spec.compression = PCL6TypeInfo::COMPRESSIONTYPE_DELTAROW;
-    const JobRun run = RunJob(spec, OnePage(image));
+    JobSettings settings;
+    settings.compression = PCL6TypeInfo::COMPRESSIONTYPE_DELTAROW;
+    const JobRun run = RunJob(settings, OnePage(image));
     ExpectClean(run, "shrunk");
     ASSERT_EQ(run.job.pages.size(), 1u);
     const pclxl::Image& out = run.job.pages[0].images[0];
@@ -471,7 +471,7 @@ TEST(PCL6Composer, AShrunkImageDeclaresTheControllersRows) {
 
     // The same rows as the image controller's raw delivery.
     PrintOptionSet options;
-    Fill(options, spec);
+    Fill(options, settings);
     PrintDataController controller;
     ASSERT_EQ(controller.OpenData(*run.laid[0], options), 0);
     ASSERT_EQ(controller.InitData(*run.laid[0], 0, 1, 0), 0);
@@ -491,7 +491,7 @@ TEST(PCL6Composer, AShrunkImageDeclaresTheControllersRows) {
 
 TEST(PCL6Composer, OneImageJobInTheOrderOfTheProtocol) {
     const Picture p = MakePicture(40, 30);
-    const JobRun run = RunJob(JobSpec(), OnePage(BufferImage(p)));
+    const JobRun run = RunJob(JobSettings(), OnePage(BufferImage(p)));
     ExpectClean(run, "one image");
     const std::vector<std::string> pjl = {"@PJL SET COPIES=1",        "@PJL SET JOBNAME=\"Lumeryx\"",
                                           "@PJL SET COLORMODE=COLOR", "@PJL SET RENDERMODE=COLOR",
@@ -517,9 +517,9 @@ TEST(PCL6Composer, OneImageJobInTheOrderOfTheProtocol) {
 }
 
 TEST(PCL6Composer, WithoutAResolutionOptionTheSessionIs600) {
-    JobSpec spec;
-    spec.resolution = false;
-    const JobRun run = RunJob(spec, OnePage(BufferImage(MakePicture(20, 20))));
+    JobSettings settings;
+    settings.resolution = false;
+    const JobRun run = RunJob(settings, OnePage(BufferImage(MakePicture(20, 20))));
     ExpectClean(run, "no resolution");
     EXPECT_EQ(run.job.unitsX, 600);
     EXPECT_EQ(run.job.unitsY, 600);
@@ -530,7 +530,7 @@ TEST(PCL6Composer, DuplexBlankPagesAndPageCopies) {
     const Picture p = MakePicture(20, 20);
     // Two passes over a one-page document: the second starts on a new sheet,
     // so a blank back comes between.
-    JobSpec collated;
+    JobSettings collated;
     collated.duplex = Duplex::DUPLEX_LONG_EDGE;
     collated.copies = 2;
     collated.collate = Collate::COLLATE_SET_COPIES;
@@ -545,7 +545,7 @@ TEST(PCL6Composer, DuplexBlankPagesAndPageCopies) {
     EXPECT_EQ(twoPasses.job.pages[2].images.size(), 1u);
 
     // Page copies: each page is asked for all of them.
-    JobSpec pageCopies;
+    JobSettings pageCopies;
     pageCopies.copies = 3;
     pageCopies.collate = Collate::COLLATE_PAGE_COPIES;
     const JobRun onePass = RunJob(pageCopies, OnePage(BufferImage(p)));
@@ -563,7 +563,7 @@ TEST(PCL6Composer, ProgressAfterEachBandAsAShareOfThePage) {
     ASSERT_TRUE(page.Add(BufferImage(p)));
     DocumentSet documents;
     ASSERT_TRUE(documents.Add(page));
-    const JobRun run = RunJob(JobSpec(), documents);
+    const JobRun run = RunJob(JobSettings(), documents);
     ExpectClean(run, "two images");
     EXPECT_EQ(run.Progress(), (std::vector<long>{0, 21, 43, 50, 71, 93}));
 }
@@ -597,10 +597,10 @@ TEST(PCL6Composer, AJPEGFileGoesThroughByteForByte) {
     const Bytes jpeg = PaddedJPEG(p, 25 * 10240);
     ASSERT_EQ(jpeg.size(), 256000u);
     const TempFile file("pass_through.jpg", jpeg);
-    JobSpec spec;
-    spec.compression = PCL6TypeInfo::COMPRESSIONTYPE_JPEG_IMAGE;
+    JobSettings settings;
+    settings.compression = PCL6TypeInfo::COMPRESSIONTYPE_JPEG_IMAGE;
     const JobRun run =
-        RunJob(spec, OnePage(FileImageData(VPC_String(file.path.c_str()), ImageData::IMAGE_ROTATE_0)));
+        RunJob(settings, OnePage(FileImageData(VPC_String(file.path.c_str()), ImageData::IMAGE_ROTATE_0)));
     ExpectClean(run, "JPEG file");
     ASSERT_EQ(run.job.pages.size(), 1u);
     ASSERT_EQ(run.job.pages[0].images.size(), 1u);
@@ -647,10 +647,10 @@ TEST(PCL6Composer, OtherSourcesAreSentAsTheJPEGThatWasMeasured) {
          40},
     };
     for (const Case& c : cases) {
-        JobSpec spec;
-        spec.compression = PCL6TypeInfo::COMPRESSIONTYPE_JPEG_IMAGE;
-        spec.colour = c.colour;
-        const JobRun run = RunJob(spec, c.documents());
+        JobSettings settings;
+        settings.compression = PCL6TypeInfo::COMPRESSIONTYPE_JPEG_IMAGE;
+        settings.colour = c.colour;
+        const JobRun run = RunJob(settings, c.documents());
         ExpectClean(run, c.name);
         ASSERT_EQ(run.job.pages.size(), 1u) << c.name;
         ASSERT_EQ(run.job.pages[0].images.size(), 1u) << c.name;
@@ -680,10 +680,10 @@ TEST(PCL6Composer, ACroppedWholeImageShowsItsCropOnTheDrawArea) {
         {"turned 90", ImageData::IMAGE_ROTATE_90, VPC_AREA{20, 50, 60, 80}},
     };
     for (const Case& c : cases) {
-        JobSpec spec;
-        spec.compression = PCL6TypeInfo::COMPRESSIONTYPE_JPEG_IMAGE;
+        JobSettings settings;
+        settings.compression = PCL6TypeInfo::COMPRESSIONTYPE_JPEG_IMAGE;
         const JobRun run =
-            RunJob(spec, OnePage(FileImageData(VPC_String(jpeg.path.c_str()), c.crop, c.rotate)));
+            RunJob(settings, OnePage(FileImageData(VPC_String(jpeg.path.c_str()), c.crop, c.rotate)));
         ExpectClean(run, c.name);
         ASSERT_EQ(run.job.pages.size(), 1u) << c.name;
         ASSERT_EQ(run.job.pages[0].images.size(), 1u) << c.name;
@@ -716,12 +716,12 @@ TEST(PCL6Composer, ACroppedWholeImageShowsItsCropOnTheDrawArea) {
 TEST(PCL6Composer, AJPEGThatSendsAnotherLengthFailsTheImage) {
     const Picture p = MakePicture(300, 200);
     const TempFile file("growing.jpg", PaddedJPEG(p, 25 * 10240));
-    JobSpec spec;
-    spec.compression = PCL6TypeInfo::COMPRESSIONTYPE_JPEG_IMAGE;
+    JobSettings settings;
+    settings.compression = PCL6TypeInfo::COMPRESSIONTYPE_JPEG_IMAGE;
     bool grown = false;
     // The file grows while it is being sent.
     const JobRun run =
-        RunJob(spec, OnePage(FileImageData(VPC_String(file.path.c_str()), ImageData::IMAGE_ROTATE_0)),
+        RunJob(settings, OnePage(FileImageData(VPC_String(file.path.c_str()), ImageData::IMAGE_ROTATE_0)),
                [&](HookedStream& stream) {
                    stream.onFlush = [&](const HookedStream& s) {
                        if (grown || s.Bytes().size() < 50000) return;
@@ -757,13 +757,13 @@ TEST(PCL6Composer, TheWholeImagePathRefusesWhatItCannotSend) {
     const TempFile tiff(
         "pages.tif",
         reader_test::EncodeTIFF({MakePicture(30, 20), MakePicture(30, 20, LumImgLib::ColorSpaceRGB, 2)}));
-    JobSpec spec;
-    spec.compression = PCL6TypeInfo::COMPRESSIONTYPE_JPEG_IMAGE;
+    JobSettings settings;
+    settings.compression = PCL6TypeInfo::COMPRESSIONTYPE_JPEG_IMAGE;
     const JobRun multiPage =
-        RunJob(spec, OnePage(FileImageData(VPC_String(tiff.path.c_str()), ImageData::IMAGE_ROTATE_0)));
+        RunJob(settings, OnePage(FileImageData(VPC_String(tiff.path.c_str()), ImageData::IMAGE_ROTATE_0)));
     EXPECT_EQ(multiPage.result, 0);
     EXPECT_TRUE(multiPage.HasError(3));
-    const JobRun none = RunJob(spec, OnePage(NothingToOpen()));
+    const JobRun none = RunJob(settings, OnePage(NothingToOpen()));
     EXPECT_EQ(none.result, 0);
     EXPECT_TRUE(none.HasError(3));
 }
@@ -777,7 +777,7 @@ TEST(PCL6Composer, AJPEGSourceThatEndsEarlyFails) {
     LumImgLib::SharedPtr<LumImgLib::ImageReader> reader(
         new LumImgLib::ImageReader(LumImgLib::SharedPtr<LumImgLib::ImageDecoder>(decoder)));
     PrintOptionSet options;
-    Fill(options, JobSpec());
+    Fill(options, JobSettings());
     vpc_test::MemoryOutputStream stream;
     vpc_test::StatusRecorder recorder;
     std::atomic<int32_t> continueFlag{1};
@@ -793,18 +793,18 @@ TEST(PCL6Composer, AJPEGSourceThatEndsEarlyFails) {
 TEST(PCL6Composer, OptionsItCannotPrintAreRefusedBeforeTheOutputOpens) {
     struct Case {
         const char* name;
-        std::function<void(JobSpec&)> change;
+        std::function<void(JobSettings&)> change;
     };
     const Case cases[] = {
-        {"no Media option", [](JobSpec& s) { s.media = false; }},
-        {"no Chromaticity option", [](JobSpec& s) { s.chromaticity = false; }},
-        {"a paper type without a PJL word", [](JobSpec& s) { s.mediaType = 13; }},
+        {"no Media option", [](JobSettings& s) { s.media = false; }},
+        {"no Chromaticity option", [](JobSettings& s) { s.chromaticity = false; }},
+        {"a paper type without a PJL word", [](JobSettings& s) { s.mediaType = 13; }},
     };
     const Picture p = MakePicture(20, 20);
     for (const Case& c : cases) {
-        JobSpec spec;
-        c.change(spec);
-        const JobRun run = RunJob(spec, OnePage(BufferImage(p)));
+        JobSettings settings;
+        c.change(settings);
+        const JobRun run = RunJob(settings, OnePage(BufferImage(p)));
         EXPECT_EQ(run.result, 0) << c.name;
         EXPECT_TRUE(run.HasError(99)) << c.name;
         EXPECT_EQ(run.opens, 0) << c.name;
@@ -841,9 +841,9 @@ TEST(PCL6Composer, ImagesTheFormatCannotCarryAreRefusedWith3) {
         {"compression type 0", 0, [&] { return OnePage(BufferImage(MakePicture(20, 20))); }},
     };
     for (const Case& c : cases) {
-        JobSpec spec;
-        spec.compression = c.compression;
-        const JobRun run = RunJob(spec, c.documents());
+        JobSettings settings;
+        settings.compression = c.compression;
+        const JobRun run = RunJob(settings, c.documents());
         EXPECT_EQ(run.result, 0) << c.name;
         EXPECT_TRUE(run.HasError(3)) << c.name;
         // Nothing of the image went out.
@@ -886,7 +886,7 @@ class CountingSource : public IImageDataController {
 TEST(PCL6Composer, ABandReadThatDeliversNoRowsFailsTheImage) {
     for (uint32_t answer : {0u, 100000u}) {
         CountingSource source(answer);
-        const JobRun run = RunJob(JobSpec(), OnePage(CustomImageData(&source, 0)));
+        const JobRun run = RunJob(JobSettings(), OnePage(CustomImageData(&source, 0)));
         EXPECT_EQ(run.result, 0) << answer;
         EXPECT_TRUE(run.HasError(3)) << answer;
         EXPECT_EQ(source.reads, 1) << answer;
@@ -896,7 +896,7 @@ TEST(PCL6Composer, ABandReadThatDeliversNoRowsFailsTheImage) {
 TEST(PCL6Composer, AFailedWriteReportsTheOutputStream) {
     const Picture p = MakePicture(300, 300);
     for (int failFrom : {1, 3, 20}) {
-        const JobRun run = RunJob(JobSpec(), OnePage(BufferImage(p)),
+        const JobRun run = RunJob(JobSettings(), OnePage(BufferImage(p)),
                                   [&](HookedStream& stream) { stream.FailWritesFrom(failFrom); });
         EXPECT_EQ(run.result, 0) << failFrom;
         EXPECT_TRUE(run.HasError(4)) << failFrom;
