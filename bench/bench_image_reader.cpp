@@ -46,6 +46,7 @@
 #include <string>
 #include <vector>
 
+#include "bench/bench_jpeg_file.h"
 #include "bench/bench_process.h"
 #include "imagelib/io/FileIOStream.h"
 #include "imagelib/io/IOStream.h"
@@ -89,30 +90,9 @@ class PhotoRows {
 };
 
 bool MakePhoto(const char* path) {
-    FILE* f = std::fopen(path, "wb");
-    if (f == nullptr) return false;
-    jpeg_compress_struct c{};
-    jpeg_error_mgr err{};
-    c.err = jpeg_std_error(&err);
-    jpeg_create_compress(&c);
-    jpeg_stdio_dest(&c, f);
-    c.image_width = kWidth;
-    c.image_height = kHeight;
-    c.input_components = 3;
-    c.in_color_space = JCS_RGB;
-    jpeg_set_defaults(&c);
-    jpeg_set_quality(&c, 90, TRUE);
-    jpeg_start_compress(&c, TRUE);
-    std::vector<uint8_t> row(size_t(kWidth) * 3);
     PhotoRows photo;
-    while (c.next_scanline < kHeight) {
-        photo.next(c.next_scanline, row.data());
-        JSAMPROW r = row.data();
-        jpeg_write_scanlines(&c, &r, 1);
-    }
-    jpeg_finish_compress(&c);
-    jpeg_destroy_compress(&c);
-    return std::fclose(f) == 0;
+    return vpc_bench::WriteJPEG(path, kWidth, kHeight, 3,
+                                [&](uint32_t y, uint8_t* row) { photo.next(y, row); });
 }
 
 // libpng's error exit jumps back here: nothing with a destructor lives in

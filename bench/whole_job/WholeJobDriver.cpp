@@ -40,15 +40,12 @@
 #include <string>
 #include <vector>
 
+#include "bench/bench_jpeg_file.h"
 #include "bench/bench_process.h"
 #include "bench/whole_job/WholeJobCase.h"
 #include "composer/job/PrintJob.h"
 #include "composer/stream/IOutputStream.h"
 #include "composer/stream/IPrintingStatusMonitor.h"
-
-extern "C" {
-#include <jpeglib.h>
-}
 
 namespace {
 
@@ -246,24 +243,8 @@ double MeasureFileCopy(const std::string& image, int runs) {
 bool MakeTextPage(const std::string& path) {
     constexpr uint32_t kWidth = 4960, kHeight = 7016;
     constexpr uint32_t kMargin = 300, kGlyph = 36, kLine = 84, kCell = 7;  // a 6 x 7 glyph cell of 6-px dots
-    FILE* f = std::fopen(path.c_str(), "wb");
-    if (f == nullptr) return false;
-    jpeg_compress_struct c{};
-    jpeg_error_mgr err{};
-    c.err = jpeg_std_error(&err);
-    jpeg_create_compress(&c);
-    jpeg_stdio_dest(&c, f);
-    c.image_width = kWidth;
-    c.image_height = kHeight;
-    c.input_components = 1;
-    c.in_color_space = JCS_GRAYSCALE;
-    jpeg_set_defaults(&c);
-    jpeg_set_quality(&c, 90, TRUE);
-    jpeg_start_compress(&c, TRUE);
-    std::vector<uint8_t> row(kWidth);
-    while (c.next_scanline < kHeight) {
-        const uint32_t y = c.next_scanline;
-        std::fill(row.begin(), row.end(), 255);
+    return vpc_bench::WriteJPEG(path, kWidth, kHeight, 1, [&](uint32_t y, uint8_t* row) {
+        std::fill(row, row + kWidth, 255);
         const uint32_t line = (y - kMargin) / kLine, inLine = (y - kMargin) % kLine;
         if (y >= kMargin && y < kHeight - kMargin && inLine < kGlyph + 6) {
             const uint32_t dotRow = inLine / 6;
@@ -281,12 +262,7 @@ bool MakeTextPage(const std::string& path) {
                 if (bit != 0) row[x] = 0;
             }
         }
-        JSAMPROW r = row.data();
-        jpeg_write_scanlines(&c, &r, 1);
-    }
-    jpeg_finish_compress(&c);
-    jpeg_destroy_compress(&c);
-    return std::fclose(f) == 0;
+    });
 }
 
 // One table: every case (or those named) on `image`, beside Ghostscript
