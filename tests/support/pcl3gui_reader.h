@@ -349,7 +349,9 @@ class Reader {
 
     // One parameterized escape sequence: ESC, the parameterized character,
     // the group character (none for '%'), then value and parameter pairs
-    // while the parameter is lower case. An ESC ends a combined sequence too.
+    // while the parameter is lower case. An ESC ends a combined sequence
+    // after its first pair; a sequence without any pair (no value and no
+    // terminating letter) is refused.
     bool Escape() {
         const size_t start = m_pos;
         ++m_pos;
@@ -364,9 +366,12 @@ class Reader {
             if (m_pos >= m_b.size()) return Fail("truncated escape sequence");
             group = static_cast<char>(m_b[m_pos++]);
         }
-        for (;;) {
+        for (bool first = true;; first = false) {
             if (m_pos >= m_b.size()) return Fail("truncated escape sequence");
-            if (m_b[m_pos] == kEsc) return true;  // a combined sequence left open
+            if (m_b[m_pos] == kEsc) {
+                if (first) return Fail("an escape sequence without a value or terminating letter");
+                return true;  // a combined sequence left open
+            }
             long value = 0;
             bool hasValue = false;
             bool negative = false;

@@ -406,8 +406,8 @@ class JobReader {
         uint32_t widthBytes = band.width;
         if (band.plane == 0) {
             // The black plane. Versions 1 and 2 count the width in pixels,
-            // version 3 in bytes.
-            if (page.begin.version != 3) {
+            // every other version (the layout of version 3) in bytes.
+            if (page.begin.version == 1 || page.begin.version == 2) {
                 if (band.width % 8 != 0)
                     return fail("band width of " + std::to_string(band.width) + " pixels");
                 widthBytes = band.width / 8u;

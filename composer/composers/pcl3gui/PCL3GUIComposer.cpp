@@ -206,11 +206,15 @@ int PCL3GUIComposer::printPage(const IDocument* document) {
     if (IPDLComposer::printPage(document) == 0) return 0;
     const PageData::Page* page = AsPage(document);
     if (page == nullptr) return 0;
+    return drawPage(*page);
+}
+
+int PCL3GUIComposer::drawPage(const PageData::Page& page) {
     if (m_pFrameBuffer == nullptr) {
         notifyError(IPrintingStatusMonitor::PRINTING_ERRORTYPE_GENERAL);
         return 0;
     }
-    return m_pFrameBuffer->draw(page);
+    return m_pFrameBuffer->draw(&page);
 }
 
 int PCL3GUIComposer::endPage(uint32_t pageNo, const IDocument* document, uint16_t copies) {
@@ -224,7 +228,14 @@ int PCL3GUIComposer::endPage(uint32_t pageNo, const IDocument* document, uint16_
 }
 
 int PCL3GUIComposer::printBlankPage() {
-    if (!m_util.CmdBeginPage(m_printOptionSet) || !m_util.CmdEndPage(1)) {
+    if (!m_util.CmdBeginPage(m_printOptionSet)) {
+        notifyOutputStreamERRORorCanceled();
+        return 0;
+    }
+    // The bands of a page without images, each a vertical offset; a failed
+    // band has reported itself.
+    if (drawPage(PageData::Page()) == 0) return 0;
+    if (!m_util.CmdEndPage(1)) {
         notifyOutputStreamERRORorCanceled();
         return 0;
     }

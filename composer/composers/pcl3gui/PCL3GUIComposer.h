@@ -57,8 +57,10 @@ class PCL3GUIComposer : public IPDLComposer, public IFrameBufferNotifier {
     int beginPage(uint32_t pageNo, const IDocument* document, uint16_t copies) override;
     // The end of raster graphics and the form feed.
     int endPage(uint32_t pageNo, const IDocument* document, uint16_t copies) override;
-    // The blank back of a sheet: a page set-up, the end of raster graphics
-    // and a form feed, so that the next page starts on a new sheet.
+    // The blank back of a sheet, so that the next page starts on a new
+    // sheet: written as a page without images is (the page set-up, a
+    // vertical offset for each band, the end of raster graphics and a form
+    // feed).
     int printBlankPage() override;
     // Deletes the frame buffer.
     void finishPrint() override;
@@ -86,6 +88,8 @@ class PCL3GUIComposer : public IPDLComposer, public IFrameBufferNotifier {
   private:
     // The document as a page, or null (logged, error 99) for another kind.
     const PageData::Page* AsPage(const IDocument* document);
+    // Paints `page` through the frame buffer (error 99 without one).
+    int drawPage(const PageData::Page& page);
     // Whether the Media option's sizes and the resolution give a page this
     // composer can paint; logs the reason when not.
     bool checkPageGeometry() const;

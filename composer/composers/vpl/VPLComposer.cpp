@@ -1,5 +1,6 @@
 #include "composer/composers/vpl/VPLComposer.h"
 
+#include <cstdint>
 #include <cstring>
 #include <new>
 
@@ -107,6 +108,14 @@ bool VPLComposer::createFilter() {
     }
     const int32_t version = info->GetVPLVersion();
     const int32_t compression = info->GetCompType();
+    // The begin-page record carries the version in one byte: a version
+    // beyond it would be sent as another version than the one whose layout
+    // the filter writes.
+    if (version < 0 || version > UINT8_MAX) {
+        VPC_LOGE("ERROR - VPL version %d does not fit the begin-page record\n", version);
+        notifyError(IPrintingStatusMonitor::PRINTING_ERRORTYPE_GENERAL);
+        return false;
+    }
     const auto versionByte = static_cast<uint8_t>(version);
     if (version == VPLTypeInfo::VPLVERSION_1 && compression == VPLTypeInfo::COMPRESSIONTYPE_LZW)
         m_pFilter = new (std::nothrow) VPLv1v2FixedFilter(m_util, COMPMODE_LZW, versionByte);
@@ -173,6 +182,14 @@ int VPLComposer::prepareToPrint() {
     if (m_nBandCount > kMaxBandCount || uint64_t{m_nBandWidthByte} * 8 > kMaxBandWidthPixels) {
         VPC_LOGE("ERROR - page of %u x %u pixels does not fit the band records\n", m_nPrintableWidth,
                  m_nPrintableHeight);
+        notifyError(IPrintingStatusMonitor::PRINTING_ERRORTYPE_GENERAL);
+        return 0;
+    }
+    // The fixed rows of width-align type 2 hold 4960 pixels; a wider
+    // printable area would lose its right side.
+    if (uint64_t{m_nPrintableWidth} > uint64_t{m_nBandWidthByte} * 8) {
+        VPC_LOGE("ERROR - printable width of %u pixels is wider than the plane row of %u bytes\n",
+                 m_nPrintableWidth, m_nBandWidthByte);
         notifyError(IPrintingStatusMonitor::PRINTING_ERRORTYPE_GENERAL);
         return 0;
     }

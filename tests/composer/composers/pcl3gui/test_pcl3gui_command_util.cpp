@@ -46,6 +46,14 @@ void Fill(PrintOptionSet& options, const JobOptions& o) {
     if (o.duplex >= 0) options.Add(Duplex(o.duplex));
 }
 
+// A colour page `paperWidth` dots across at 300 dpi.
+void FillAt300Dpi(PrintOptionSet& options, int paperWidth) {
+    JobOptions o;
+    o.resolution = 300;
+    o.paperWidth = paperWidth;
+    Fill(options, o);
+}
+
 // The page set-up of a colour page at 600 dpi on media size 1 and type 1
 // with a paper width of 2550, from the printer's command list; `afterL` and
 // `afterO` are spliced in after ESC&l0L and after ESC&l0O.
@@ -311,11 +319,8 @@ vpc_test::pcl3gui::Job ReadPage(const PrintOptionSet& options,
 TEST(PCL3GUIBands, RowsDecodeToTheBandAndOffsetsToWhite) {
     // 203 pixels at 300 dpi: 3 mod 4, so the rows carry a padding pixel
     // that is not part of the raster.
-    JobOptions o;
-    o.resolution = 300;
-    o.paperWidth = 203;
     PrintOptionSet options;
-    Fill(options, o);
+    FillAt300Dpi(options, 203);
     const uint32_t width = 203, stride = 612, rows = 64;
     Bytes band = Band(width, stride, rows, [](uint32_t x, uint32_t y, unsigned char* p) {
         // Dark rows whose right end turns white: a run to the row's end.
@@ -350,12 +355,21 @@ TEST(PCL3GUIBands, RowsDecodeToTheBandAndOffsetsToWhite) {
     }
 }
 
-TEST(PCL3GUIBands, AVerticalOffsetCodesTheNextRowAgainstWhite) {
-    JobOptions o;
-    o.resolution = 300;
-    o.paperWidth = 16;
+TEST(PCL3GUIBands, ARasterWithoutRowsOrOffsetsIsRefusedByTheReader) {
+    // ESC*b with neither a value nor a terminating letter before ESC*rC is
+    // no escape sequence: a strict parser refuses it.
     PrintOptionSet options;
-    Fill(options, o);
+    FillAt300Dpi(options, 16);
+    const vpc_test::pcl3gui::Job bare = ReadPage(options, [](PCL3GUICommandUtil&) { return true; });
+    EXPECT_EQ(bare.error, "an escape sequence without a value or terminating letter");
+    const vpc_test::pcl3gui::Job offset =
+        ReadPage(options, [](PCL3GUICommandUtil& util) { return util.skipBand(64); });
+    EXPECT_EQ(offset.error, "");
+}
+
+TEST(PCL3GUIBands, AVerticalOffsetCodesTheNextRowAgainstWhite) {
+    PrintOptionSet options;
+    FillAt300Dpi(options, 16);
     const uint32_t stride = 48;
     Bytes dark = Band(16, stride, 1,
                       [](uint32_t x, uint32_t, unsigned char* p) { p[0] = p[1] = p[2] = x & 1 ? 10 : 90; });
@@ -379,11 +393,8 @@ TEST(PCL3GUIBands, AVerticalOffsetCodesTheNextRowAgainstWhite) {
 }
 
 TEST(PCL3GUIBands, EachPageStartsFromAWhiteSeedRow) {
-    JobOptions o;
-    o.resolution = 300;
-    o.paperWidth = 8;
     PrintOptionSet options;
-    Fill(options, o);
+    FillAt300Dpi(options, 8);
     Bytes dark = Band(8, 24, 1, [](uint32_t, uint32_t, unsigned char* p) { p[0] = p[1] = p[2] = 0; });
     RecordingOutput out;
     PCL3GUICommandUtil util(&out);
@@ -401,11 +412,8 @@ TEST(PCL3GUIBands, EachPageStartsFromAWhiteSeedRow) {
 }
 
 TEST(PCL3GUIBands, RefusesBandsItCannotCode) {
-    JobOptions o;
-    o.resolution = 300;
-    o.paperWidth = 8;
     PrintOptionSet options;
-    Fill(options, o);
+    FillAt300Dpi(options, 8);
     Bytes band(24 * 4, 0);
     {
         // No compressor buffers.

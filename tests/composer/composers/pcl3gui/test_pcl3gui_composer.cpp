@@ -84,7 +84,8 @@ TEST_P(PCL3GUIWholeJob, ReadsBackAsThePaintedBands) {
     EXPECT_EQ(run.bandHeight, bandHeight);
     const uint32_t rasterHeight = static_cast<uint32_t>(run.paperHeight * f);
     EXPECT_EQ(run.bandCount, (rasterHeight + bandHeight - 1) / bandHeight);
-    size_t painted = 0;
+    // A blank back is painted as a page without images.
+    ASSERT_EQ(run.paintedRows.size(), run.job.pages.size());
     for (size_t i = 0; i < run.job.pages.size(); ++i) {
         SCOPED_TRACE("page " + std::to_string(i + 1));
         const Page& page = run.job.pages[i];
@@ -99,36 +100,36 @@ TEST_P(PCL3GUIWholeJob, ReadsBackAsThePaintedBands) {
         EXPECT_EQ(page.borderless[0], borderless ? 29 * f : -1);
         EXPECT_EQ(page.borderless[1], borderless ? 29 * f : -1);
         EXPECT_TRUE(page.rasterStarted && page.rasterEnded);
-        if (c.blankPages[i]) {
-            EXPECT_EQ(page.Height(), 0u);
-            continue;
-        }
-        ASSERT_LT(painted, run.paintedRows.size());
         // Rows sent and vertical offsets fill the bands, each band a full
-        // band high; a band without image is one vertical offset.
+        // band high; a band without image is one vertical offset, and a
+        // blank back is vertical offsets alone.
         EXPECT_EQ(page.Height(), run.bandCount * bandHeight);
         uint32_t empty = 0;
-        for (int hasImage : run.bandHasImage[painted]) empty += hasImage == 0;
+        for (int hasImage : run.bandHasImage[i]) empty += hasImage == 0;
+        if (c.blankPages[i]) {
+            EXPECT_EQ(empty, run.bandCount);
+        }
         EXPECT_EQ(page.offsetRows, empty * bandHeight);
         ASSERT_LT(i, run.decodedRows.size());
-        ASSERT_EQ(run.decodedRows[i].size(), run.paintedRows[painted].size());
+        ASSERT_EQ(run.decodedRows[i].size(), run.paintedRows[i].size());
         for (size_t y = 0; y < run.decodedRows[i].size(); ++y)
-            ASSERT_EQ(run.decodedRows[i][y], run.paintedRows[painted][y]) << "row " << y;
-        ++painted;
+            ASSERT_EQ(run.decodedRows[i][y], run.paintedRows[i][y]) << "row " << y;
     }
-    EXPECT_EQ(painted, run.paintedRows.size());
 
     // Status: begin job, per page begin, progress for each band with an
     // image (band index / bands x 100, truncated), end; end job.
     // The frame counts every copy, also those the printer makes.
     const long total = static_cast<long>(c.images.size()) * (c.setup.copies > 0 ? c.setup.copies : 1);
+    // A blank back is not counted and has no status of its own.
     Events expected = {{kBegin, total}};
-    for (size_t p = 0; p < painted; ++p) {
-        expected.push_back({kBeginPage, static_cast<long>(p + 1)});
+    long pageNo = 0;
+    for (size_t p = 0; p < run.job.pages.size(); ++p) {
+        if (c.blankPages[p]) continue;
+        expected.push_back({kBeginPage, ++pageNo});
         for (size_t b = 0; b < run.bandHasImage[p].size(); ++b)
             if (run.bandHasImage[p][b] != 0)
                 expected.push_back({kProgress, static_cast<long>(b * 100 / run.bandCount)});
-        expected.push_back({kEndPage, static_cast<long>(p + 1)});
+        expected.push_back({kEndPage, pageNo});
     }
     expected.push_back({kEndJob, total});
     EXPECT_EQ(run.events, expected);
@@ -214,6 +215,45 @@ INSTANTIATE_TEST_SUITE_P(
                      {false, false, false},
                      {}}),
     [](const ::testing::TestParamInfo<WholeJobCase>& info) { return std::string(info.param.name); });
+
+TEST(PCL3GUIComposer, ABlankBackIsWrittenAsAPageWithoutImages) {
+    // A page whose bands hold no image, then the blank back of its sheet:
+    // the two must be the same bytes.
+    for (const uint32_t resolution : {300u, 600u}) {
+        SCOPED_TRACE(std::to_string(resolution) + " dpi");
+        JobSetup setup;
+        setup.resolution = resolution;
+        PrintOptionSet options;
+        Fill(options, setup);
+        vpc_test::MemoryOutputStream stream;
+        vpc_test::StatusRecorder status;
+        std::atomic<int32_t> flag{1};
+        {
+            PCL3GUIComposer composer(options, stream, flag, status);
+            ASSERT_EQ(composer.startPrintPerPage(1), 1);
+            const PageData::Page empty;
+            ASSERT_EQ(composer.beginPage(1, &empty, 1), 1);
+            ASSERT_EQ(composer.printPage(&empty), 1);
+            ASSERT_EQ(composer.endPage(1, &empty, 1), 1);
+            ASSERT_EQ(composer.printBlankPage(), 1);
+            ASSERT_EQ(composer.endPrintPerPage(1), 1);
+        }
+        const vpc_test::pcl3gui::Job job = vpc_test::pcl3gui::Reader::Read(stream.Bytes());
+        ASSERT_EQ(job.error, "") << "at byte " << job.errorOffset;
+        ASSERT_EQ(job.pages.size(), 2u);
+        // Each page ends with the end of raster graphics and a form feed.
+        const std::string text(stream.Bytes().begin(), stream.Bytes().end());
+        const std::string end = "\x1B*rC\x0C";
+        const size_t first = text.find(end) + end.size();
+        const size_t second = text.find(end, first) + end.size();
+        const std::string language = "@PJL ENTER LANGUAGE = PCL3GUI\r\n";
+        const size_t start = text.rfind(language, first) + language.size();
+        EXPECT_EQ(text.substr(start, first - start), text.substr(first, second - first));
+        EXPECT_EQ(job.pages[1].rowsSent, 0u);
+        // 200 dots down: four bands of 64 rows at 300 dpi, of 128 at 600.
+        EXPECT_EQ(job.pages[1].offsetRows, 256u * resolution / 300);
+    }
+}
 
 TEST(PCL3GUIComposer, FullPagesStartAndEndOnRowsOfImage) {
     // The fixture of the case above really paints the first and the last

@@ -419,7 +419,7 @@ TEST(VPLComposer, GeometryAt300And600Dpi) {
         {600, 2462, 0, 64, 608},   // 4724 pixels round up to 4864
         {300, 2462, 0, 128, 320},  // 2362 pixels round up to 2560
         {300, 612, 2, 128, 620},   // width-align type 2: 620 bytes whatever the width
-        {600, 2600, 2, 64, 620},   // 5000 pixels, cut to 4960
+        {600, 2580, 2, 64, 620},   // 4960 pixels: the fixed row exactly
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(std::to_string(c.resolution) + " dpi, media width " + std::to_string(c.mediaWidth));
@@ -521,6 +521,18 @@ TEST(VPLComposer, OptionsThatCannotBePrintedAreRefusedBeforeTheOutputOpens) {
         {"257 bands", with([](JobOptions& o) { o.mediaHeight = 100 + 64 * 256 + 1; }), 99},
         {"band row past 65535 pixels", with([](JobOptions& o) { o.mediaWidth = 100 + 32768; }), 99},
         {"paper type without a PJL word", with([](JobOptions& o) { o.mediaType = 13; }), 99},
+        // The fixed rows of width-align type 2 hold 4960 pixels.
+        {"4962 pixels in 620-byte rows",
+         with([](JobOptions& o) { o.widthAlign = 2, o.mediaWidth = 2581, o.version = 3, o.compression = 1; }),
+         99},
+        {"A3 at 600 dpi in 620-byte rows",
+         with([](JobOptions& o) { o.widthAlign = 2, o.mediaWidth = 3508, o.mediaHeight = 4961; }), 99},
+        {"4961 pixels in 620-byte rows at 300 dpi",
+         with([](JobOptions& o) { o.widthAlign = 2, o.mediaWidth = 5061, o.resolution = 300; }), 99},
+        // The begin-page record carries the version in one byte.
+        {"version 258", with([](JobOptions& o) { o.version = 258, o.compression = 1; }), 99},
+        {"version 256", with([](JobOptions& o) { o.version = 256, o.compression = 3; }), 99},
+        {"version -1", with([](JobOptions& o) { o.version = -1, o.compression = 3; }), 99},
         {"no Media option", with([](JobOptions& o) { o.media = false; }), 99},
         {"no type info", with([](JobOptions& o) { o.typeInfo = false; }), 99},
         {"version 1 with JBIG packets", with([](JobOptions& o) { o.version = 1, o.compression = 2; }), 6},
@@ -550,6 +562,17 @@ TEST(VPLComposer, OptionsThatCannotBePrintedAreRefusedBeforeTheOutputOpens) {
     Job wideJob(wide);
     EXPECT_EQ(wideJob.composer.prepareToPrint(), 1);
     EXPECT_EQ(wideJob.composer.BandWidthByte(), 8160u);
+    // Versions 0 and 255 fit their byte and print.
+    for (int version : {0, 255}) {
+        SCOPED_TRACE("version " + std::to_string(version));
+        JobOptions o;
+        o.version = version, o.compression = 1;
+        Job job(o);
+        ASSERT_EQ(job.Print(Pages({&Bars()})), 1);
+        const vpl_reader::Job read = job.Read();
+        ASSERT_TRUE(read.ok()) << read.error;
+        EXPECT_EQ(read.pages.at(0).begin.version, version);
+    }
 }
 
 TEST(VPLComposer, AnythingButAPageIsRefused) {

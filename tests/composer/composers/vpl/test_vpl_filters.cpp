@@ -34,12 +34,12 @@ constexpr uint32_t kPlaneSize = kBandWidthByte * kBandLines;
 
 // A page of bands, each with four planes (K, C, M, Y) and whether an image
 // reached into it; a band without an image is white.
-struct PageSpec {
+struct BandedPage {
     std::vector<std::array<Bytes, 4>> bands;
     std::vector<int> hasImage;
     uint32_t height = 0;  // lines
 
-    explicit PageSpec(const std::vector<int>& images, uint32_t lines = 0, uint32_t seed = 1)
+    explicit BandedPage(const std::vector<int>& images, uint32_t lines = 0, uint32_t seed = 1)
         : hasImage(images) {
         for (size_t b = 0; b < images.size(); ++b) {
             std::array<Bytes, 4> planes;
@@ -76,13 +76,13 @@ class Rig {
         m_util.WritePJL(m_options, 1);
     }
 
-    bool Print(IVPLTypeFilter& filter, const PageSpec& page, int colorMode, uint16_t copies = 1) {
+    bool Print(IVPLTypeFilter& filter, const BandedPage& page, int colorMode, uint16_t copies = 1) {
         if (!filter.beginPage(m_options, colorMode, kBandWidthByte, page.height, kBandLines, copies))
             return false;
         if (!SendBands(filter, page, colorMode, page.bands.size())) return false;
         return filter.endPage(m_options, colorMode, copies);
     }
-    bool SendBands(IVPLTypeFilter& filter, const PageSpec& page, int colorMode, size_t count) {
+    bool SendBands(IVPLTypeFilter& filter, const BandedPage& page, int colorMode, size_t count) {
         for (size_t b = 0; b < count; ++b) {
             std::array<unsigned char*, 4> planes;
             for (int p = 0; p < 4; ++p) planes[p] = const_cast<unsigned char*>(page.bands[b][p].data());
@@ -138,7 +138,7 @@ TEST(VPLFilters, SingleBandLayoutsSendImageBandsOfTheBlackPlane) {
         {"version 2 LZW", 1, COMPMODE_LZW, 2, kBandWidthByte * 8},
         {"version 3 LZW", 3, COMPMODE_LZW, 3, kBandWidthByte},
     };
-    const PageSpec page({1, 0, 1, 1, 0});
+    const BandedPage page({1, 0, 1, 1, 0});
     for (const Case& c : cases) {
         for (int colorMode : {0, 1}) {
             SCOPED_TRACE(std::string(c.name) + (colorMode ? " colour" : " mono"));
@@ -182,20 +182,20 @@ TEST(VPLFilters, Version3JBIGSendsEachPlaneAfterOneHeaderPerPage) {
         Rig rig;
         VPLv3Filter filter(rig.Util(), COMPMODE_JBIG, 3);
         EXPECT_FALSE(filter.writesBlackPlaneOnly());
-        const PageSpec first({0, 1, 1, 0}, 0, 1), blank({0, 0, 0, 0}), second({1, 0, 0, 1}, 0, 2);
+        const BandedPage first({0, 1, 1, 0}, 0, 1), blank({0, 0, 0, 0}), second({1, 0, 0, 1}, 0, 2);
         ASSERT_TRUE(rig.Print(filter, first, colorMode));
         ASSERT_TRUE(rig.Print(filter, blank, colorMode));
         ASSERT_TRUE(rig.Print(filter, second, colorMode));
         const vpl_reader::Job job = rig.Read(4 * kBandLines);
         ASSERT_TRUE(job.ok()) << job.error;
         ASSERT_EQ(job.pages.size(), 3u);
-        const PageSpec* specs[] = {&first, &blank, &second};
+        const BandedPage* pages[] = {&first, &blank, &second};
         const size_t planes = colorMode ? 4 : 1;
         for (size_t i = 0; i < 3; ++i) {
             SCOPED_TRACE("page " + std::to_string(i));
             const vpl_reader::Page& p = job.pages[i];
             const size_t imageBands =
-                static_cast<size_t>(std::count(specs[i]->hasImage.begin(), specs[i]->hasImage.end(), 1));
+                static_cast<size_t>(std::count(pages[i]->hasImage.begin(), pages[i]->hasImage.end(), 1));
             ASSERT_EQ(p.compressedHeaders.size(), imageBands != 0 ? 1u : 0u)
                 << "one header, and none for no image";
             ASSERT_EQ(p.bands.size(), imageBands * planes);
@@ -217,7 +217,7 @@ TEST(VPLFilters, Version3JBIGSendsEachPlaneAfterOneHeaderPerPage) {
             ASSERT_EQ(p.planes.size(), planes);
             for (size_t k = 0; k < planes; ++k) {
                 EXPECT_EQ(p.planes[k].id, IVPLTypeFilter::kPlaneIDs[k]);
-                EXPECT_EQ(p.planes[k].rows, specs[i]->Plane(static_cast<int>(k))) << "plane " << k;
+                EXPECT_EQ(p.planes[k].rows, pages[i]->Plane(static_cast<int>(k))) << "plane " << k;
             }
         }
     }
@@ -230,7 +230,7 @@ TEST(VPLFilters, Version2SendsEveryBandInPacketsOfOneImagePerPlane) {
         VPLv2Filter filter(rig.Util(), COMPMODE_JBIG, 2);
         // 600 lines in 5 bands: the last band's lines below the page are
         // not part of the image. A page of blank bands is sent too.
-        const PageSpec page({1, 0, 1, 1, 1}, 600), blank({0, 0, 0, 0, 0}, 600);
+        const BandedPage page({1, 0, 1, 1, 1}, 600), blank({0, 0, 0, 0, 0}, 600);
         ASSERT_TRUE(rig.Print(filter, page, colorMode, 2));
         ASSERT_TRUE(rig.Print(filter, blank, colorMode, 2));
         const vpl_reader::Job job = rig.Read(600);
@@ -344,7 +344,7 @@ TEST(VPLFilters, Version2PacketBoundaries) {
         SCOPED_TRACE(c.name);
         Rig rig;
         ScriptedV2Filter filter(rig.Util(), c.script);
-        const PageSpec page(std::vector<int>(c.script.size() - 1, 1), 0);
+        const BandedPage page(std::vector<int>(c.script.size() - 1, 1), 0);
         ASSERT_TRUE(rig.Print(filter, page, 0));
         const vpl_reader::Job job = rig.Read(0, false);
         ASSERT_TRUE(job.ok()) << job.error;
@@ -375,7 +375,7 @@ TEST(VPLFilters, Version2StartsAFreshImageAfterAnUnfinishedPage) {
     Rig rig;
     VPLv2Filter filter(rig.Util(), COMPMODE_JBIG, 2);
     rig.MarkPJLEnd();
-    const PageSpec broken({1, 1, 1, 1}, 0, 5), page({1, 0, 1}, 300, 6);
+    const BandedPage broken({1, 1, 1, 1}, 0, 5), page({1, 0, 1}, 300, 6);
     ASSERT_TRUE(filter.beginPage(rig.Options(), 1, kBandWidthByte, broken.height, kBandLines, 1));
     ASSERT_TRUE(rig.SendBands(filter, broken, 1, 2));
     const size_t secondPage = rig.Written();
@@ -405,7 +405,7 @@ TEST(VPLFilters, FailedWritesAreReportedAsOutputFailures) {
         {"version 2 JBIG", 2, COMPMODE_JBIG, 2}, {"version 3 JBIG", 3, COMPMODE_JBIG, 3},
         {"version 3 LZW", 3, COMPMODE_LZW, 3},
     };
-    const PageSpec page({1, 1, 1});
+    const BandedPage page({1, 1, 1});
     for (const Case& c : cases) {
         // Fail from the first write of a band, then from the end of the page.
         for (bool inEndPage : {false, true}) {
