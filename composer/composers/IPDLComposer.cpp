@@ -229,7 +229,12 @@ int IPDLComposer::printDocumentPasses() {
             return 0;
         }
         if (side % 2 == 0 && duplex) {
-            printBlankPage();
+            // A blank back that failed has sent its own notification; the
+            // job stops there rather than answer success for it.
+            if (printBlankPage() == 0) {
+                PageData::DeleteIterator(iterator);
+                return 0;
+            }
             ++side;
         }
         bool passOk = true;

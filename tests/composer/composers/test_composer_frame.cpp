@@ -71,6 +71,10 @@ class RecordingComposer : public IPDLComposer {
     }
     int printBlankPage() override {
         m_trace += " B";
+        if (m_fFailBlankPage) {
+            notifyError(IPrintingStatusMonitor::PRINTING_ERRORTYPE_GENERAL);
+            return 0;
+        }
         return 1;
     }
     void finishPrint() override { ++m_nFinishCalls; }
@@ -81,6 +85,7 @@ class RecordingComposer : public IPDLComposer {
     int m_nCancelAfter = -1;      // clear the continue flag after this many pages
     int m_nDisconnectAfter = -1;  // report the stream disconnected after this many
     bool m_fFailLayout = false;
+    bool m_fFailBlankPage = false;  // every blank back fails with error 99
 
   private:
     std::string m_current;
@@ -207,6 +212,19 @@ TEST(ComposerFrame, CloseFailureAfterTheTrailer) {
     expected.push_back({7, 4});
     EXPECT_EQ(f.status.Events(), expected);
     EXPECT_EQ(composer.m_nFinishCalls, 1);
+}
+
+TEST(ComposerFrame, FailedBlankBackEndsTheJob) {
+    Fixture f;
+    f.options.Add(Copies(2));
+    f.options.Add(Collate(2));
+    f.options.Add(Duplex(1));
+    RecordingComposer composer(f.options, f.stream, f.flag, f.status);
+    composer.m_fFailBlankPage = true;
+    EXPECT_EQ(composer.generate(MakeDocuments(1)), 0);
+    EXPECT_EQ(composer.m_trace, "1:ax1 B");
+    EXPECT_EQ(f.status.Events(), (Events{{1, 2}, {2, 1}, {4, 1}, {7, 99}}));
+    EXPECT_EQ(composer.m_nFinishCalls, 0);
 }
 
 TEST(ComposerFrame, CancelBetweenPages) {
