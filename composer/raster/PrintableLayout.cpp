@@ -11,8 +11,14 @@
 // placed image reaches past the page the frame buffer holds: a sheet margin
 // narrower than the raster's distance from the sheet edge is widened to it
 // (the VPL raster lies 50 dots inside the sheet, the PCL3GUI raster starts
-// at its start position). The direct-print composer has a layout step of
-// its own.
+// at its start position).
+//
+// A crop rectangle is cut to the image before the scale is computed, so the
+// destination is sized by the rows the controllers really deliver; a crop
+// that keeps nothing of the image refuses the image. When the layout turns
+// a cropped image by a quarter, the crop rectangle is turned with it and
+// keeps covering the same part of the picture. The direct-print composer
+// has a layout step of its own.
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
@@ -89,6 +95,50 @@ bool ToInt32(int64_t value, int32_t& out) {
 bool ToFrameArea(double x, double y, double width, double height, int rotated, VPC_AREA& area) {
     return ToInt32(x, area.x) && ToInt32(y, area.y) && ToInt32(rotated != 0 ? height : width, area.width) &&
            ToInt32(rotated != 0 ? width : height, area.height);
+}
+
+// The image's width, height and bits per pixel; false when its description
+// cannot be had or it has no size within 32 bits.
+bool DescribeImage(const ImageData& image, uint32_t& width, uint32_t& height, uint32_t& bitsPerPixel) {
+    if (!image.GetImageInfo(width, height, bitsPerPixel)) return false;
+    return width != 0 && height != 0 && width <= INT32_MAX && height <= INT32_MAX;
+}
+
+// A width and height as the image's rotate mode turns them.
+void TurnAsTheImage(const ImageData& image, uint32_t& width, uint32_t& height) {
+    const int32_t rotation = image.GetRotateValue();
+    if (rotation == ImageData::IMAGE_ROTATE_90 || rotation == ImageData::IMAGE_ROTATE_270)
+        std::swap(width, height);
+}
+
+// The part of `crop` that lies on an image of width x height (both at most
+// INT32_MAX); false when nothing of the image is inside it.
+bool CutToImage(const VPC_AREA& crop, uint32_t width, uint32_t height, VPC_AREA& cut) {
+    const int64_t left = std::max<int64_t>(crop.x, 0);
+    const int64_t top = std::max<int64_t>(crop.y, 0);
+    const int64_t right = std::min<int64_t>(int64_t(crop.x) + crop.width, width);
+    const int64_t bottom = std::min<int64_t>(int64_t(crop.y) + crop.height, height);
+    if (right <= left || bottom <= top) return false;
+    cut = {static_cast<int32_t>(left), static_cast<int32_t>(top), static_cast<int32_t>(right - left),
+           static_cast<int32_t>(bottom - top)};
+    return true;
+}
+
+// Turns the image a further quarter clockwise, and its crop rectangle with
+// it. The crop is given on the image as its rotate mode turns it, of width x
+// height; a quarter turn further the rectangle (x, y, w, h) lies at
+// (height - y - h, x, h, w), over the same part of the picture. A crop that
+// cannot be cut to the image is left as it is: placing the image refuses it.
+void TurnPlus90(ImageData& image) {
+    uint32_t width = 0, height = 0, bitsPerPixel = 0;
+    VPC_AREA cut{0, 0, 0, 0};
+    if (image.IsCropping() && DescribeImage(image, width, height, bitsPerPixel)) {
+        TurnAsTheImage(image, width, height);
+        if (CutToImage(image.GetRotatedCropArea(), width, height, cut))
+            image.SetRotatedCropArea(
+                {static_cast<int32_t>(height) - cut.y - cut.height, cut.x, cut.height, cut.width});
+    }
+    image.RotatePlus90();
 }
 
 }  // namespace
@@ -208,7 +258,7 @@ int IPDLComposer::composePrintableLayout(const DocumentSet& documents) {
                 errorCode = IPrintingStatusMonitor::PRINTING_ERRORTYPE_OUT_OF_MEMORY;
                 break;
             }
-            if (!isTemplate && landscape != (rotated != 0)) copy->RotatePlus90();
+            if (!isTemplate && landscape != (rotated != 0)) TurnPlus90(*copy);
             if (!qualityAsked) {
                 qualityAsked = true;
                 const auto* quality = GetOption<DocumentQuality>(
@@ -265,19 +315,18 @@ int IPDLComposer::composePrintableLayout(const DocumentSet& documents) {
 int IPDLComposer::setImageInfo(const VPC_POSITION& start, const VPC_AREA& frame, ImageData& image,
                                int wholeScale) {
     uint32_t width = 0, height = 0, bitsPerPixel = 0;
-    if (!image.GetImageInfo(width, height, bitsPerPixel)) return 0;
-    if (width == 0 || height == 0 || width > INT32_MAX || height > INT32_MAX) return 0;
+    if (!DescribeImage(image, width, height, bitsPerPixel)) return 0;
     if (frame.width <= 0 || frame.height <= 0) return 0;
     PrintLayoutInfo info;
     info.SetSizeSrcImage({static_cast<int32_t>(width), static_cast<int32_t>(height)});
     info.SetSrcBitCount(static_cast<int>(bitsPerPixel));
 
-    const int32_t rotation = image.GetRotateValue();
-    if (rotation == ImageData::IMAGE_ROTATE_90 || rotation == ImageData::IMAGE_ROTATE_270)
-        std::swap(width, height);
+    TurnAsTheImage(image, width, height);
+    // The crop as the controllers will read it: only what of it lies on the
+    // (turned) image.
+    VPC_AREA crop{0, 0, 0, 0};
     if (image.IsCropping()) {
-        const VPC_AREA& crop = image.GetRotatedCropArea();
-        if (crop.width <= 0 || crop.height <= 0) return 0;
+        if (!CutToImage(image.GetRotatedCropArea(), width, height, crop)) return 0;
         width = static_cast<uint32_t>(crop.width);
         height = static_cast<uint32_t>(crop.height);
     }
@@ -285,8 +334,11 @@ int IPDLComposer::setImageInfo(const VPC_POSITION& start, const VPC_AREA& frame,
     double scale =
         getScaleRate(static_cast<uint32_t>(frame.width), static_cast<uint32_t>(frame.height), width, height);
     if (wholeScale != 0) scale = std::max(1.0, std::floor(scale));
-    const int64_t destWidth = std::min<double>(frame.width, std::floor(width * scale));
-    const int64_t destHeight = std::min<double>(frame.height, std::floor(height * scale));
+    // Each side at least one pixel: an image far thinner than its frame
+    // still shows, and is not decoded for nothing.
+    const int64_t destWidth = std::max<int64_t>(1, std::min<double>(frame.width, std::floor(width * scale)));
+    const int64_t destHeight =
+        std::max<int64_t>(1, std::min<double>(frame.height, std::floor(height * scale)));
 
     // Centred in the frame; the VPL raster's offsets are taken from the
     // Media option's margins.
@@ -304,7 +356,9 @@ int IPDLComposer::setImageInfo(const VPC_POSITION& start, const VPC_AREA& frame,
     info.SetStartPosOnArea({0, 0});
     info.SetSizeDestImage({draw.width, draw.height});
     info.SetScaleRate(scale);
-    return image.SetPrintLayoutInfo(info) ? 1 : 0;
+    if (!image.SetPrintLayoutInfo(info)) return 0;
+    if (image.IsCropping()) image.SetRotatedCropArea(crop);
+    return 1;
 }
 
 double IPDLComposer::getScaleRate(uint32_t areaW, uint32_t areaH, uint32_t imageW, uint32_t imageH) const {
