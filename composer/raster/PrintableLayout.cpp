@@ -7,11 +7,15 @@
 // in one Page of the composer's document set. Lengths are device pixels:
 // the Media option's dots times the composer's resolution factors.
 //
-// The frames are kept inside the raster the composer paints, so that no
-// placed image reaches past the page the frame buffer holds: a sheet margin
-// narrower than the raster's distance from the sheet edge is widened to it
-// (the VPL raster lies 50 dots inside the sheet, the PCL3GUI raster starts
-// at its start position).
+// The frames are those of the sheet and margins as written, the same that
+// the application's N-up preview shows (the frame-layout calls of the JNI
+// entry run the same calculator). An image whose placement in its frame
+// lies inside the raster the composer paints stays exactly there; only an
+// image that would reach past the raster (a margin narrower than the
+// raster's distance from the sheet edge: the VPL raster lies 50 dots inside
+// the sheet, the PCL3GUI raster starts at its start position) is fitted
+// into the part of its frame that lies on the raster instead, so that it
+// neither leaves the page the frame buffer holds nor its own frame.
 //
 // A crop rectangle is cut to the image before the scale is computed, so the
 // destination is sized by the rows the controllers really deliver; a crop
@@ -141,6 +145,34 @@ void TurnPlus90(ImageData& image) {
     image.RotatePlus90();
 }
 
+// A rectangle on the sheet, in device pixels.
+struct SheetArea {
+    double x, y, width, height;
+};
+
+// Whether a draw area (made relative to the raster's corner) lies wholly on
+// the raster.
+bool IsOnRaster(const VPC_AREA& draw, const SheetArea& raster) {
+    return draw.x >= 0 && draw.y >= 0 && double(draw.x) + draw.width <= raster.width &&
+           double(draw.y) + draw.height <= raster.height;
+}
+
+// Along one axis: the part of the frame [at, at + extent) that lies on the
+// raster [lo, lo + length). A frame wholly off the raster is moved onto it
+// by the least distance, keeping its extent where the raster is as long.
+// False when the raster has no whole pixel to give.
+bool OntoRaster(int32_t at, int32_t extent, double lo, double length, int32_t& outAt, int32_t& outExtent) {
+    const double first = std::ceil(lo), last = std::floor(lo + length);
+    if (!(last - first >= 1)) return false;
+    double from = std::max<double>(at, first), to = std::min<double>(double(at) + extent, last);
+    if (to - from < 1) {
+        const double kept = std::min<double>(extent, last - first);
+        from = std::min(std::max<double>(at, first), last - kept);
+        to = from + kept;
+    }
+    return ToInt32(from, outAt) && ToInt32(to - from, outExtent) && outExtent > 0;
+}
+
 }  // namespace
 
 int IPDLComposer::composePrintableLayout(const DocumentSet& documents) {
@@ -167,26 +199,23 @@ int IPDLComposer::composePrintableLayout(const DocumentSet& documents) {
     const double sheetHeight = pdlType == PDLType::PDLTYPE_FAX
                                    ? FaxPageGeometry::getFaxHeight(m_printOptionSet)
                                    : media->GetMediaHeight() * f.y;
+    // Where the composer's raster lies on the sheet: the draw areas are
+    // made relative to its corner.
+    SheetArea raster{double(start.x), double(start.y), sheetWidth, sheetHeight};
     if (pdlType == PDLType::PDLTYPE_FAX) {
+        raster = {0, 0, sheetWidth, sheetHeight};
         calculator.SetMediaSize(sheetWidth, sheetHeight, 0, 0, 0, 0);
     } else {
-        // Where the composer's raster lies on the sheet.
-        double rasterLeft = start.x, rasterTop = start.y, rasterWidth = sheetWidth,
-               rasterHeight = sheetHeight;
         if (pdlType == PDLType::PDLTYPE_VPL) {
             // In doubles: the margins come from the application as they are,
             // and one at the 32-bit limit would overflow the difference.
-            rasterLeft = start.x - (double(media->GetMarginLeft()) - kVPLRasterInset);
-            rasterTop = start.y - (double(media->GetMarginTop()) - kVPLRasterInset);
-            rasterWidth = media->GetPrintableAreaWidth();
-            rasterHeight = media->GetPrintableAreaHeight();
+            raster = {start.x - (double(media->GetMarginLeft()) - kVPLRasterInset),
+                      start.y - (double(media->GetMarginTop()) - kVPLRasterInset),
+                      double(media->GetPrintableAreaWidth()), double(media->GetPrintableAreaHeight())};
         }
-        const double left = std::max(media->GetMarginLeft() * f.x, rasterLeft);
-        const double top = std::max(media->GetMarginTop() * f.y, rasterTop);
-        const double right = std::max(media->GetMarginRight() * f.x, sheetWidth - rasterLeft - rasterWidth);
-        const double bottom =
-            std::max(media->GetMarginBottom() * f.y, sheetHeight - rasterTop - rasterHeight);
-        calculator.SetMediaSize(sheetWidth, sheetHeight, left, top, right, bottom);
+        calculator.SetMediaSize(sheetWidth, sheetHeight, media->GetMarginLeft() * f.x,
+                                media->GetMarginTop() * f.y, media->GetMarginRight() * f.x,
+                                media->GetMarginBottom() * f.y);
     }
 
     const auto* layout = GetOption<Layout>(m_printOptionSet, IPrintOptionAttribute::ATTRIBUTETYPE_LAYOUT);
@@ -279,7 +308,17 @@ int IPDLComposer::composePrintableLayout(const DocumentSet& documents) {
                 PrintDataController::SetDocumentQuality(*copy, high ? 1 : 0, w, h, mayStay, m_printOptionSet);
                 wholeScale = IsWholeScaleType(pdlType) && mayStay != 0 ? 1 : 0;
             }
-            if (!areaFits || setImageInfo(start, area, *copy, wholeScale) == 0) {
+            bool placed = areaFits && setImageInfo(start, area, *copy, wholeScale) != 0;
+            // Placed where the frame puts it unless that would leave the
+            // raster: then into the part of the frame on the raster.
+            VPC_AREA onRaster = area;
+            if (placed && !IsOnRaster(copy->GetPrintLayoutInfo()->GetDrawArea(), raster)) {
+                placed =
+                    OntoRaster(area.x, area.width, raster.x, raster.width, onRaster.x, onRaster.width) &&
+                    OntoRaster(area.y, area.height, raster.y, raster.height, onRaster.y, onRaster.height) &&
+                    setImageInfo(start, onRaster, *copy, wholeScale) != 0;
+            }
+            if (!placed) {
                 copy->ReleaseAlloc();
                 errorCode = IPrintingStatusMonitor::PRINTING_ERRORTYPE_CONTENTS_NOT_AVAILABLE;
                 break;

@@ -2,16 +2,20 @@
 // centring and quarter turns worked out by hand; crops cut to the turned
 // image and turned with it, read back through the raw delivery; the
 // document-quality question put to a custom image source; the jobs it
-// refuses; and a property over every raster composer's page geometry: no
-// placed image leaves the raster its composer paints.
+// refuses; and two properties over every raster composer's page geometry:
+// no placed image leaves the raster its composer paints, and every image
+// whose place in the preview's frame lies on the raster is printed exactly
+// there.
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <string>
 #include <vector>
 
 #include "composer/common/VPC_String.h"
+#include "composer/layout/LayoutCalculator.h"
 #include "composer/options/StringOptions.h"
 #include "composer/pagedata/BufferImageData.h"
 #include "composer/pagedata/CustomImageData.h"
@@ -698,4 +702,157 @@ TEST(PrintableLayout, NoPlacedImageLeavesTheComposersRaster) {
         }
     }
     EXPECT_GT(placed, 0);
+}
+
+// The application's N-up preview shows the frames of the sheet and margins
+// as written (the frame-layout calls run a LayoutCalculator on them). Over
+// 20,000 seeded random jobs on each composer's geometry (VPL, PCL3GUI and PCL XL
+// on A4 at 600 dpi, margins of 0 to 120 dots each, every N-up count and
+// image-size templates, both orientations), every image is placed here
+// from the preview's frame as the layout puts it: scaled to fit, each side
+// at least 1 pixel, centred. Where that placement lies on the composer's
+// raster the print must be exactly it; elsewhere the printed image lies on
+// the raster and inside its preview frame. (A FAX page has no margins: its
+// frames always lie on its raster.)
+namespace {
+
+struct Geometry {
+    Media media;                                         // as the composer leaves it in the option set
+    VPC_POSITION start;                                  // the composer's start position, in dots
+    double factor;                                       // device pixels per dot
+    double rasterX, rasterY, rasterWidth, rasterHeight;  // on the sheet
+};
+
+Geometry GeometryOf(PDLType::Enum_PDLType pdl, const VPC_MARGIN& m) {
+    const int32_t w = 2480, h = 3507;
+    if (pdl == PDLType::PDLTYPE_VPL)
+        return {Media(Media::MEDIASIZE_A4, {w, h}, m, 0), {m.left, m.top}, 1, 50, 50, w - 100, h - 100};
+    if (pdl == PDLType::PDLTYPE_PCL3GUI && m.left == 0 && m.top == 0)
+        return {
+            Media(Media::MEDIASIZE_A4, {w + 58, h + 58}, m, 0), {0, 0}, 2, 0, 0, 2 * (w + 58), 2 * (h + 58)};
+    if (pdl == PDLType::PDLTYPE_PCL3GUI)
+        return {Media(Media::MEDIASIZE_A4, {w, h}, m, 0), {25, 25}, 2, 50, 50, 2 * w, 2 * h};
+    return {Media(Media::MEDIASIZE_A4, {w, h}, m, 0), {0, 0}, 2, 0, 0, 2 * w, 2 * h};
+}
+
+// A small deterministic generator (the standard distributions differ
+// between libraries).
+struct Dice {
+    uint64_t state;
+    uint32_t Below(uint32_t n) {
+        state = state * 6364136223846793005ULL + 1442695040888963407ULL;
+        return uint32_t((state >> 33) % n);
+    }
+};
+
+}  // namespace
+
+TEST(PrintableLayout, PrintedImagesAreWhereThePreviewPutsThemWhereverThatFits) {
+    Dice dice{20270104};
+    int compared = 0, broughtIn = 0, jobs = 0;
+    const int nups[] = {1, 2, 4, 6, 9, 16};
+    const PDLType::Enum_PDLType pdls[] = {PDLType::PDLTYPE_VPL, PDLType::PDLTYPE_PCL3GUI,
+                                          PDLType::PDLTYPE_PCL6};
+    for (int i = 0; i < 20000; ++i) {
+        const PDLType::Enum_PDLType pdl = pdls[i % 3];
+        VPC_MARGIN margin{int32_t(dice.Below(121)), int32_t(dice.Below(121)), int32_t(dice.Below(121)),
+                          int32_t(dice.Below(121))};
+        // The reviewed job first: VPL A4, margins 50/50/25/50, 4-up, gap 5.
+        if (i == 0) margin = {50, 50, 25, 50};
+        const Geometry g = GeometryOf(pdl, margin);
+        const bool isTemplate = i != 0 && dice.Below(4) == 0;
+        const int nup = i == 0 ? 4 : nups[dice.Below(6)];
+        const uint32_t gap = i == 0 ? 5 : dice.Below(61);
+        const uint32_t tw = 300 + dice.Below(1700), th = 300 + dice.Below(1700);
+        const bool landscape = dice.Below(2) == 1;
+
+        PrintOptionSet options;
+        options.Add(PDLType(pdl));
+        options.Add(g.media);
+        options.Add(Resolution(600, 600));
+        options.Add(
+            Orientation(landscape ? Orientation::ORIENTATION_LANDSCAPE : Orientation::ORIENTATION_PORTRAIT));
+        if (isTemplate) {
+            options.Add(ImageSize(tw, th, gap));
+        } else {
+            options.Add(NUP(nup, gap, 0));
+        }
+
+        // The preview's frames.
+        const double f = g.factor;
+        PDLComposer::LayoutCalculator preview;
+        preview.SetMediaSize(g.media.GetMediaWidth() * f, g.media.GetMediaHeight() * f, margin.left * f,
+                             margin.top * f, margin.right * f, margin.bottom * f);
+        if (isTemplate) {
+            ASSERT_EQ(1, preview.SetFrameSize(tw * f, th * f, gap * f));
+        } else {
+            ASSERT_EQ(1, preview.SetNup(nup, gap * f, 0));
+        }
+        const int frames = preview.GetFrameCntInMedia();
+        if (frames < 1) continue;
+
+        std::vector<BufferImageData> images;
+        const uint32_t pages = 1 + dice.Below(5);
+        for (uint32_t p = 0; p < pages; ++p) {
+            const auto rotate = static_cast<ImageData::Enum_ImageRotateMode>(90 * dice.Below(4));
+            images.push_back(Picture(1 + dice.Below(4000), 1 + dice.Below(4000), rotate));
+        }
+        DocumentSet documents;
+        for (const BufferImageData& image : images) documents.Add(PageOf({&image}));
+        StatusRecorder status;
+        LayoutComposer composer(options, status);
+        composer.m_start = g.start;
+        ASSERT_EQ(1, composer.composePrintableLayout(documents)) << i;
+        ++jobs;
+        std::vector<const ImageData*> laid;
+        for (const auto& sheet : Sheets(composer.Laid())) laid.insert(laid.end(), sheet.begin(), sheet.end());
+        ASSERT_EQ(images.size(), laid.size()) << i;
+
+        for (size_t k = 0; k < images.size(); ++k) {
+            double fx = 0, fy = 0, fw = 0, fh = 0;
+            int rotated = 0;
+            ASSERT_EQ(1, preview.GetFrameInfo(uint32_t(k % frames), fx, fy, fw, fh, rotated));
+            const int64_t ax = int64_t(fx), ay = int64_t(fy);
+            const int64_t aw = int64_t(rotated != 0 ? fh : fw), ah = int64_t(rotated != 0 ? fw : fh);
+            uint32_t iw = 0, ih = 0, bits = 0;
+            ASSERT_TRUE(images[k].GetImageInfo(iw, ih, bits));
+            int turns = images[k].GetRotateValue() / 90;
+            if (!isTemplate && landscape != (rotated != 0)) ++turns;
+            if (turns % 2 == 1) std::swap(iw, ih);
+            const double scale = std::min(double(aw) / iw, double(ah) / ih);
+            const int64_t dw = std::max<int64_t>(1, std::min<int64_t>(aw, int64_t(std::floor(iw * scale))));
+            const int64_t dh = std::max<int64_t>(1, std::min<int64_t>(ah, int64_t(std::floor(ih * scale))));
+            const int64_t x = ax + (aw - dw) / 2, y = ay + (ah - dh) / 2;
+
+            const double rx = g.rasterX, ry = g.rasterY;
+            const VPC_AREA& a = laid[k]->GetPrintLayoutInfo()->GetDrawArea();
+            const double px = a.x + rx, py = a.y + ry;  // the printed image on the sheet
+            const std::string what =
+                "job " + std::to_string(i) + " image " + std::to_string(k) + " pdl " + std::to_string(pdl);
+            if (x >= rx && y >= ry && x + dw <= rx + g.rasterWidth && y + dh <= ry + g.rasterHeight) {
+                ++compared;
+                EXPECT_EQ(x, px) << what;
+                EXPECT_EQ(y, py) << what;
+                EXPECT_EQ(dw, a.width) << what;
+                EXPECT_EQ(dh, a.height) << what;
+            } else {
+                ++broughtIn;
+                EXPECT_NE(0, i) << "the reviewed job's images lie on the raster: " << what;
+                EXPECT_GE(px, rx) << what;
+                EXPECT_GE(py, ry) << what;
+                EXPECT_LE(px + a.width, rx + g.rasterWidth) << what;
+                EXPECT_LE(py + a.height, ry + g.rasterHeight) << what;
+                EXPECT_GE(px, ax) << what;
+                EXPECT_GE(py, ay) << what;
+                EXPECT_LE(px + a.width, ax + aw) << what;
+                EXPECT_LE(py + a.height, ay + ah) << what;
+            }
+        }
+    }
+    // Both kinds occur often.
+    EXPECT_GT(jobs, 19000);
+    EXPECT_GT(compared, 40000);
+    EXPECT_GT(broughtIn, 1000);
+    std::printf("%d jobs: %d images where the preview puts them, %d brought onto the raster\n", jobs,
+                compared, broughtIn);
 }
