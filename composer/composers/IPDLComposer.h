@@ -139,9 +139,11 @@ class IPDLComposer {
     // Places `image` in `frame` (device pixels, on the sheet): scales it to
     // fit (with `wholeScale` non-zero to a whole-number scale of at least 1),
     // centres it and gives it a PrintLayoutInfo whose draw area is relative
-    // to `start`. 0, the image unchanged, when its description cannot be had
-    // or it, its crop or the frame has no size, or the area would not fit
-    // 32-bit coordinates.
+    // to `start`. A crop is first cut to the (turned) image, and the image is
+    // sized by what is left of it; each side of the destination is at least
+    // one pixel. 0, the image unchanged, when its description cannot be had,
+    // it or the frame has no size, its crop keeps nothing of it, or the area
+    // would not fit 32-bit coordinates.
     int setImageInfo(const VPC_POSITION& start, const VPC_AREA& frame, PageData::ImageData& image,
                      int wholeScale);
     // min(areaW / imageW, areaH / imageH): the scale that fits the image

@@ -50,6 +50,10 @@ class ImageData : public IPageData {
 
     bool IsCropping() const { return m_nCropping != 0; }
     const VPC_AREA& GetRotatedCropArea() const { return m_rotatedCropArea; }
+    // Replaces the crop rectangle of a cropped image (the layout step cuts
+    // it to the image and turns it with the image); whether the image is
+    // cropped does not change.
+    void SetRotatedCropArea(const VPC_AREA& area) { m_rotatedCropArea = area; }
     Enum_ImageRotateMode GetRotateMode() const { return m_nRotateMode; }
     int32_t GetOutputMode() const { return m_nOutputMode; }
     Enum_ImageDataType GetImageDataType() const { return m_nImageDataType; }

@@ -235,6 +235,14 @@ int FrameBuffer::draw(const Page* page) {
                 }
             }
 
+            // A custom source may answer success with fewer rows than asked:
+            // the rows it leaves alone are painted white, not with what an
+            // earlier image (or the heap) left in the scratch buffer.
+            if (image.GetImageDataType() == ImageData::IMAGEDATA_TYPE_CUSTOM) {
+                const uint64_t asked = uint64_t(lines) * Row24Bytes(layout->GetSizeDestImage().width);
+                Common::Util::MemSet(scratch, kWhite,
+                                     static_cast<unsigned long>(std::min(asked, scratchBytes)));
+            }
             const int read = controllers[index]->GetScaledBandRaw24BitData(
                 image, sourceLine, lines, bandHeight, scratch, static_cast<uint32_t>(scratchBytes));
             if (read == 1) {

@@ -7,12 +7,22 @@
 // in one Page of the composer's document set. Lengths are device pixels:
 // the Media option's dots times the composer's resolution factors.
 //
-// The frames are kept inside the raster the composer paints, so that no
-// placed image reaches past the page the frame buffer holds: a sheet margin
-// narrower than the raster's distance from the sheet edge is widened to it
-// (the VPL raster lies 50 dots inside the sheet, the PCL3GUI raster starts
-// at its start position). The direct-print composer has a layout step of
-// its own.
+// The frames are those of the sheet and margins as written, the same that
+// the application's N-up preview shows (the frame-layout calls of the JNI
+// entry run the same calculator). An image whose placement in its frame
+// lies inside the raster the composer paints stays exactly there; only an
+// image that would reach past the raster (a margin narrower than the
+// raster's distance from the sheet edge: the VPL raster lies 50 dots inside
+// the sheet, the PCL3GUI raster starts at its start position) is fitted
+// into the part of its frame that lies on the raster instead, so that it
+// neither leaves the page the frame buffer holds nor its own frame.
+//
+// A crop rectangle is cut to the image before the scale is computed, so the
+// destination is sized by the rows the controllers really deliver; a crop
+// that keeps nothing of the image refuses the image. When the layout turns
+// a cropped image by a quarter, the crop rectangle is turned with it and
+// keeps covering the same part of the picture. The direct-print composer
+// has a layout step of its own.
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
@@ -91,6 +101,78 @@ bool ToFrameArea(double x, double y, double width, double height, int rotated, V
            ToInt32(rotated != 0 ? width : height, area.height);
 }
 
+// The image's width, height and bits per pixel; false when its description
+// cannot be had or it has no size within 32 bits.
+bool DescribeImage(const ImageData& image, uint32_t& width, uint32_t& height, uint32_t& bitsPerPixel) {
+    if (!image.GetImageInfo(width, height, bitsPerPixel)) return false;
+    return width != 0 && height != 0 && width <= INT32_MAX && height <= INT32_MAX;
+}
+
+// A width and height as the image's rotate mode turns them.
+void TurnAsTheImage(const ImageData& image, uint32_t& width, uint32_t& height) {
+    const int32_t rotation = image.GetRotateValue();
+    if (rotation == ImageData::IMAGE_ROTATE_90 || rotation == ImageData::IMAGE_ROTATE_270)
+        std::swap(width, height);
+}
+
+// The part of `crop` that lies on an image of width x height (both at most
+// INT32_MAX); false when nothing of the image is inside it.
+bool CutToImage(const VPC_AREA& crop, uint32_t width, uint32_t height, VPC_AREA& cut) {
+    const int64_t left = std::max<int64_t>(crop.x, 0);
+    const int64_t top = std::max<int64_t>(crop.y, 0);
+    const int64_t right = std::min<int64_t>(int64_t(crop.x) + crop.width, width);
+    const int64_t bottom = std::min<int64_t>(int64_t(crop.y) + crop.height, height);
+    if (right <= left || bottom <= top) return false;
+    cut = {static_cast<int32_t>(left), static_cast<int32_t>(top), static_cast<int32_t>(right - left),
+           static_cast<int32_t>(bottom - top)};
+    return true;
+}
+
+// Turns the image a further quarter clockwise, and its crop rectangle with
+// it. The crop is given on the image as its rotate mode turns it, of width x
+// height; a quarter turn further the rectangle (x, y, w, h) lies at
+// (height - y - h, x, h, w), over the same part of the picture. A crop that
+// cannot be cut to the image is left as it is: placing the image refuses it.
+void TurnPlus90(ImageData& image) {
+    uint32_t width = 0, height = 0, bitsPerPixel = 0;
+    VPC_AREA cut{0, 0, 0, 0};
+    if (image.IsCropping() && DescribeImage(image, width, height, bitsPerPixel)) {
+        TurnAsTheImage(image, width, height);
+        if (CutToImage(image.GetRotatedCropArea(), width, height, cut))
+            image.SetRotatedCropArea(
+                {static_cast<int32_t>(height) - cut.y - cut.height, cut.x, cut.height, cut.width});
+    }
+    image.RotatePlus90();
+}
+
+// A rectangle on the sheet, in device pixels.
+struct SheetArea {
+    double x, y, width, height;
+};
+
+// Whether a draw area (made relative to the raster's corner) lies wholly on
+// the raster.
+bool IsOnRaster(const VPC_AREA& draw, const SheetArea& raster) {
+    return draw.x >= 0 && draw.y >= 0 && double(draw.x) + draw.width <= raster.width &&
+           double(draw.y) + draw.height <= raster.height;
+}
+
+// Along one axis: the part of the frame [at, at + extent) that lies on the
+// raster [lo, lo + length). A frame wholly off the raster is moved onto it
+// by the least distance, keeping its extent where the raster is as long.
+// False when the raster has no whole pixel to give.
+bool OntoRaster(int32_t at, int32_t extent, double lo, double length, int32_t& outAt, int32_t& outExtent) {
+    const double first = std::ceil(lo), last = std::floor(lo + length);
+    if (!(last - first >= 1)) return false;
+    double from = std::max<double>(at, first), to = std::min<double>(double(at) + extent, last);
+    if (to - from < 1) {
+        const double kept = std::min<double>(extent, last - first);
+        from = std::min(std::max<double>(at, first), last - kept);
+        to = from + kept;
+    }
+    return ToInt32(from, outAt) && ToInt32(to - from, outExtent) && outExtent > 0;
+}
+
 }  // namespace
 
 int IPDLComposer::composePrintableLayout(const DocumentSet& documents) {
@@ -117,26 +199,23 @@ int IPDLComposer::composePrintableLayout(const DocumentSet& documents) {
     const double sheetHeight = pdlType == PDLType::PDLTYPE_FAX
                                    ? FaxPageGeometry::getFaxHeight(m_printOptionSet)
                                    : media->GetMediaHeight() * f.y;
+    // Where the composer's raster lies on the sheet: the draw areas are
+    // made relative to its corner.
+    SheetArea raster{double(start.x), double(start.y), sheetWidth, sheetHeight};
     if (pdlType == PDLType::PDLTYPE_FAX) {
+        raster = {0, 0, sheetWidth, sheetHeight};
         calculator.SetMediaSize(sheetWidth, sheetHeight, 0, 0, 0, 0);
     } else {
-        // Where the composer's raster lies on the sheet.
-        double rasterLeft = start.x, rasterTop = start.y, rasterWidth = sheetWidth,
-               rasterHeight = sheetHeight;
         if (pdlType == PDLType::PDLTYPE_VPL) {
             // In doubles: the margins come from the application as they are,
             // and one at the 32-bit limit would overflow the difference.
-            rasterLeft = start.x - (double(media->GetMarginLeft()) - kVPLRasterInset);
-            rasterTop = start.y - (double(media->GetMarginTop()) - kVPLRasterInset);
-            rasterWidth = media->GetPrintableAreaWidth();
-            rasterHeight = media->GetPrintableAreaHeight();
+            raster = {start.x - (double(media->GetMarginLeft()) - kVPLRasterInset),
+                      start.y - (double(media->GetMarginTop()) - kVPLRasterInset),
+                      double(media->GetPrintableAreaWidth()), double(media->GetPrintableAreaHeight())};
         }
-        const double left = std::max(media->GetMarginLeft() * f.x, rasterLeft);
-        const double top = std::max(media->GetMarginTop() * f.y, rasterTop);
-        const double right = std::max(media->GetMarginRight() * f.x, sheetWidth - rasterLeft - rasterWidth);
-        const double bottom =
-            std::max(media->GetMarginBottom() * f.y, sheetHeight - rasterTop - rasterHeight);
-        calculator.SetMediaSize(sheetWidth, sheetHeight, left, top, right, bottom);
+        calculator.SetMediaSize(sheetWidth, sheetHeight, media->GetMarginLeft() * f.x,
+                                media->GetMarginTop() * f.y, media->GetMarginRight() * f.x,
+                                media->GetMarginBottom() * f.y);
     }
 
     const auto* layout = GetOption<Layout>(m_printOptionSet, IPrintOptionAttribute::ATTRIBUTETYPE_LAYOUT);
@@ -208,7 +287,7 @@ int IPDLComposer::composePrintableLayout(const DocumentSet& documents) {
                 errorCode = IPrintingStatusMonitor::PRINTING_ERRORTYPE_OUT_OF_MEMORY;
                 break;
             }
-            if (!isTemplate && landscape != (rotated != 0)) copy->RotatePlus90();
+            if (!isTemplate && landscape != (rotated != 0)) TurnPlus90(*copy);
             if (!qualityAsked) {
                 qualityAsked = true;
                 const auto* quality = GetOption<DocumentQuality>(
@@ -229,7 +308,17 @@ int IPDLComposer::composePrintableLayout(const DocumentSet& documents) {
                 PrintDataController::SetDocumentQuality(*copy, high ? 1 : 0, w, h, mayStay, m_printOptionSet);
                 wholeScale = IsWholeScaleType(pdlType) && mayStay != 0 ? 1 : 0;
             }
-            if (!areaFits || setImageInfo(start, area, *copy, wholeScale) == 0) {
+            bool placed = areaFits && setImageInfo(start, area, *copy, wholeScale) != 0;
+            // Placed where the frame puts it unless that would leave the
+            // raster: then into the part of the frame on the raster.
+            VPC_AREA onRaster = area;
+            if (placed && !IsOnRaster(copy->GetPrintLayoutInfo()->GetDrawArea(), raster)) {
+                placed =
+                    OntoRaster(area.x, area.width, raster.x, raster.width, onRaster.x, onRaster.width) &&
+                    OntoRaster(area.y, area.height, raster.y, raster.height, onRaster.y, onRaster.height) &&
+                    setImageInfo(start, onRaster, *copy, wholeScale) != 0;
+            }
+            if (!placed) {
                 copy->ReleaseAlloc();
                 errorCode = IPrintingStatusMonitor::PRINTING_ERRORTYPE_CONTENTS_NOT_AVAILABLE;
                 break;
@@ -265,19 +354,18 @@ int IPDLComposer::composePrintableLayout(const DocumentSet& documents) {
 int IPDLComposer::setImageInfo(const VPC_POSITION& start, const VPC_AREA& frame, ImageData& image,
                                int wholeScale) {
     uint32_t width = 0, height = 0, bitsPerPixel = 0;
-    if (!image.GetImageInfo(width, height, bitsPerPixel)) return 0;
-    if (width == 0 || height == 0 || width > INT32_MAX || height > INT32_MAX) return 0;
+    if (!DescribeImage(image, width, height, bitsPerPixel)) return 0;
     if (frame.width <= 0 || frame.height <= 0) return 0;
     PrintLayoutInfo info;
     info.SetSizeSrcImage({static_cast<int32_t>(width), static_cast<int32_t>(height)});
     info.SetSrcBitCount(static_cast<int>(bitsPerPixel));
 
-    const int32_t rotation = image.GetRotateValue();
-    if (rotation == ImageData::IMAGE_ROTATE_90 || rotation == ImageData::IMAGE_ROTATE_270)
-        std::swap(width, height);
+    TurnAsTheImage(image, width, height);
+    // The crop as the controllers will read it: only what of it lies on the
+    // (turned) image.
+    VPC_AREA crop{0, 0, 0, 0};
     if (image.IsCropping()) {
-        const VPC_AREA& crop = image.GetRotatedCropArea();
-        if (crop.width <= 0 || crop.height <= 0) return 0;
+        if (!CutToImage(image.GetRotatedCropArea(), width, height, crop)) return 0;
         width = static_cast<uint32_t>(crop.width);
         height = static_cast<uint32_t>(crop.height);
     }
@@ -285,8 +373,11 @@ int IPDLComposer::setImageInfo(const VPC_POSITION& start, const VPC_AREA& frame,
     double scale =
         getScaleRate(static_cast<uint32_t>(frame.width), static_cast<uint32_t>(frame.height), width, height);
     if (wholeScale != 0) scale = std::max(1.0, std::floor(scale));
-    const int64_t destWidth = std::min<double>(frame.width, std::floor(width * scale));
-    const int64_t destHeight = std::min<double>(frame.height, std::floor(height * scale));
+    // Each side at least one pixel: an image far thinner than its frame
+    // still shows, and is not decoded for nothing.
+    const int64_t destWidth = std::max<int64_t>(1, std::min<double>(frame.width, std::floor(width * scale)));
+    const int64_t destHeight =
+        std::max<int64_t>(1, std::min<double>(frame.height, std::floor(height * scale)));
 
     // Centred in the frame; the VPL raster's offsets are taken from the
     // Media option's margins.
@@ -304,7 +395,9 @@ int IPDLComposer::setImageInfo(const VPC_POSITION& start, const VPC_AREA& frame,
     info.SetStartPosOnArea({0, 0});
     info.SetSizeDestImage({draw.width, draw.height});
     info.SetScaleRate(scale);
-    return image.SetPrintLayoutInfo(info) ? 1 : 0;
+    if (!image.SetPrintLayoutInfo(info)) return 0;
+    if (image.IsCropping()) image.SetRotatedCropArea(crop);
+    return 1;
 }
 
 double IPDLComposer::getScaleRate(uint32_t areaW, uint32_t areaH, uint32_t imageW, uint32_t imageH) const {

@@ -462,3 +462,45 @@ TEST(FrameBuffer, ScratchIsSizedByTheWidestImageAndRowsAreClippedToTheBand) {
         EXPECT_EQ(0xFF, band[r * RowBytes(10) + 31]);
     }
 }
+
+// A custom source that answers success but fills only the first rows of
+// each read. A buffer image painted first in the same band leaves its
+// pixels in the scratch rows; the rows the source did not fill must come
+// out white, not as the earlier image's pixels (nor, on a first read, as
+// whatever the heap held).
+TEST(FrameBuffer, RowsACustomSourceDoesNotFillStayWhite) {
+    class ShortSource : public FakeImageDataController {
+      public:
+        int32_t ReadScaledBand(uint32_t page, uint32_t destWidth, uint32_t destHeight, uint32_t firstRow,
+                               uint32_t rows, unsigned char* buffer, uint32_t& rowsDelivered) override {
+            return FakeImageDataController::ReadScaledBand(page, destWidth, destHeight, firstRow,
+                                                           std::min(rows, 3u), buffer, rowsDelivered);
+        }
+    };
+    for (bool bufferFirst : {true, false}) {
+        ShortSource source;
+        source.SetPage(0, 16, 20);
+        CustomImageData custom(&source, 0);
+        BufferPicture::Place(custom, 4, 2, 16, 20);
+        BufferPicture under(24, 32, 5, 0, 0);
+        Page page;
+        if (bufferFirst) {
+            ASSERT_TRUE(page.Add(under.image));
+        }
+        ASSERT_TRUE(page.Add(custom));
+        Painter p;
+        FrameBuffer frame(p.notifier, p.options, 24, 32, 32, p.flag, {0, 0}, 0, 0);
+        ASSERT_EQ(1, frame.draw(&page));
+        ASSERT_EQ(1u, p.notifier.bands.size());
+        const auto& band = p.notifier.bands[0].bytes;
+        for (uint32_t r = 2; r < 22; ++r) {
+            for (uint32_t c = 4; c < 20; ++c) {
+                const uint8_t* got = &band[r * RowBytes(24) + 3 * c];
+                uint8_t want[3] = {0xFF, 0xFF, 0xFF};
+                if (r < 5) FakeImageDataController::Pixel(0, r - 2, c - 4, want);
+                EXPECT_TRUE(std::equal(want, want + 3, got))
+                    << (bufferFirst ? "over a buffer image" : "alone") << ", row " << r << ", column " << c;
+            }
+        }
+    }
+}
