@@ -4,8 +4,8 @@
 #include <new>
 
 #include "composer/common/NativeLog.h"
-#include "composer/composers/OptionAccess.h"
 #include "composer/job/PrintJob.h"
+#include "composer/options/OptionAccess.h"
 #include "composer/options/ValueOptions.h"
 #include "composer/pagedata/BufferImageData.h"
 #include "composer/pagedata/FileImageData.h"

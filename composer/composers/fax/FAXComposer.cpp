@@ -9,10 +9,10 @@
 
 #include "composer/common/NativeLog.h"
 #include "composer/common/VPC_String.h"
-#include "composer/composers/OptionAccess.h"
 #include "composer/composers/fax/BandedMemoryIOStream.h"
 #include "composer/job/PrintJob.h"
 #include "composer/options/Media.h"
+#include "composer/options/OptionAccess.h"
 #include "composer/options/PDLType.h"
 #include "composer/options/ValueOptions.h"
 #include "composer/pagedata/Page.h"

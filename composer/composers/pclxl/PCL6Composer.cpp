@@ -5,8 +5,8 @@
 
 #include "composer/common/FileUtil.h"
 #include "composer/common/NativeLog.h"
-#include "composer/composers/OptionAccess.h"
 #include "composer/options/Media.h"
+#include "composer/options/OptionAccess.h"
 #include "composer/options/PDLType.h"
 #include "composer/options/ValueOptions.h"
 #include "composer/pagedata/Page.h"
