@@ -19,7 +19,12 @@ import com.vlm.print.lumeryx.printoptionattribute.PrintOptionAttributeSet;
 import com.vlm.print.lumeryx.printoptionattribute.Resolution;
 import com.vlm.print.lumeryx.printoptionattribute.VPLTypeInfo;
 import java.io.File;
+import java.io.IOException;
 import java.io.PrintStream;
+import java.nio.file.DirectoryStream;
+import java.nio.file.Files;
+import java.nio.file.LinkOption;
+import java.nio.file.Path;
 import java.util.ArrayList;
 import java.util.Arrays;
 import java.util.List;
@@ -232,15 +237,23 @@ public final class SampleApp {
         }
     }
 
-    /** Removes a file, or a folder with what it holds; true when nothing is left. */
-    private static boolean remove(File file) {
-        File[] inside = file.listFiles();
-        if (inside != null) {
-            for (File f : inside) {
-                remove(f);
+    /**
+     * Removes a file, or a folder with what it holds; a symbolic link is
+     * removed itself, never followed. What cannot be removed stays.
+     */
+    private static void remove(Path path) {
+        try {
+            if (Files.isDirectory(path, LinkOption.NOFOLLOW_LINKS)) {
+                try (DirectoryStream<Path> inside = Files.newDirectoryStream(path)) {
+                    for (Path entry : inside) {
+                        remove(entry);
+                    }
+                }
             }
+            Files.deleteIfExists(path);
+        } catch (IOException e) {
+            // Left in place; the failed job's output is then not renamed over it.
         }
-        return file.delete() || !file.exists();
     }
 
     /**
@@ -260,7 +273,7 @@ public final class SampleApp {
             stream = new FileVPSOutputStream(target.getPath());
         }
         File failed = new File(target.getPath() + FAILED_SUFFIX);
-        remove(failed);
+        remove(failed.toPath());
         out.println(job.name + ": " + String.join(", ", job.documents));
         ConsoleMonitor monitor = new ConsoleMonitor(out, job.documents);
         long start = System.nanoTime();
@@ -271,7 +284,8 @@ public final class SampleApp {
             return new Outcome(job, target, true, monitor.pagesPrinted, seconds, null, false);
         }
         String error = monitor.lastError != null ? monitor.lastError : "the job failed";
-        boolean renamed = target.exists() && !failed.exists() && target.renameTo(failed);
+        boolean renamed = target.exists() && !Files.exists(failed.toPath(), LinkOption.NOFOLLOW_LINKS)
+                && target.renameTo(failed);
         return new Outcome(job, renamed ? failed : target, false, monitor.pagesPrinted, seconds, error, renamed);
     }
 
