@@ -4,6 +4,8 @@
 
 #include <cstdio>
 
+#include "composer/stream/IDataOutput.h"
+
 namespace VelmoraPDLComposer {
 namespace PlatformDependent {
 

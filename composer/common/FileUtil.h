@@ -7,9 +7,11 @@
 
 #include "composer/common/IWriteStreamNotifier.h"
 #include "composer/common/VPC_String.h"
-#include "composer/stream/IDataOutput.h"
 
 namespace VelmoraPDLComposer {
+namespace DataStream {
+class IDataOutput;
+}
 namespace PlatformDependent {
 
 // The block size of the copiers that report their blocks.

@@ -3,7 +3,7 @@
 #include "composer/composers/IPDLComposer.h"
 
 #include "composer/common/NativeLog.h"
-#include "composer/composers/OptionAccess.h"
+#include "composer/options/OptionAccess.h"
 #include "composer/options/ValueOptions.h"
 
 namespace VelmoraPDLComposer {

@@ -18,7 +18,7 @@
 
 #include "composer/common/VPC_String.h"
 #include "composer/composers/IPDLComposer.h"
-#include "composer/composers/OptionAccess.h"
+#include "composer/options/OptionAccess.h"
 #include "composer/options/StringOptions.h"
 #include "composer/options/ValueOptions.h"
 #include "composer/pjl/PJLConstants.h"

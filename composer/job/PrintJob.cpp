@@ -4,6 +4,7 @@
 
 #include "composer/common/NativeLog.h"
 #include "composer/composers/IPDLComposer.h"
+#include "composer/job/ImageMemoryBudget.h"
 
 namespace VelmoraPDLComposer {
 
@@ -23,6 +24,10 @@ uint32_t PrintJob::ms_nAvailableMemorySize = 2000000;
 
 uint32_t PrintJob::GetAvailableImageLirarySize() {
     return ms_nAvailableMemorySize;
+}
+
+uint32_t GetImageMemoryBudget() {
+    return PrintJob::GetAvailableImageLirarySize();
 }
 
 void PrintJob::SetAvailableMemorySize(uint32_t memoryLimit) {

@@ -1,6 +1,6 @@
 #include "composer/pjl/PJLDuplexLines.h"
 
-#include "composer/composers/OptionAccess.h"
+#include "composer/options/OptionAccess.h"
 #include "composer/options/ValueOptions.h"
 
 namespace VelmoraPDLComposer {

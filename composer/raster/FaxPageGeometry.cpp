@@ -2,8 +2,8 @@
 
 #include <cstdint>
 
-#include "composer/composers/OptionAccess.h"
 #include "composer/options/Media.h"
+#include "composer/options/OptionAccess.h"
 #include "composer/options/PDLType.h"
 #include "composer/options/PDLTypeInfos.h"
 

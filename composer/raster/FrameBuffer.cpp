@@ -223,14 +223,11 @@ int FrameBuffer::draw(const Page* page) {
                     break;
                 }
                 const int init = controllers[index]->InitData(image, 1, m_nColorOrder, 0);
-                if (init == 2) {
-                    fail(IPrintingStatusMonitor::PRINTING_ERRORTYPE_OUT_OF_MEMORY,
-                         "ERROR pTempBuffer == Out of memory \n");
-                    break;
-                }
-                if (init == 1) {
-                    fail(IPrintingStatusMonitor::PRINTING_ERRORTYPE_NOT_SUPPORTED_CONTENTS,
-                         "ERROR pTempBuffer == error PRINTING_ERRORTYPE_NOT_SUPPORTED_CONTENTS \n");
+                if (init == 1 || init == 2) {
+                    fail(PrintDataController::ErrorTypeOf(init),
+                         init == 2
+                             ? "ERROR pTempBuffer == Out of memory \n"
+                             : "ERROR pTempBuffer == error PRINTING_ERRORTYPE_NOT_SUPPORTED_CONTENTS \n");
                     break;
                 }
             }
@@ -245,14 +242,9 @@ int FrameBuffer::draw(const Page* page) {
             }
             const int read = controllers[index]->GetScaledBandRaw24BitData(
                 image, sourceLine, lines, bandHeight, scratch, static_cast<uint32_t>(scratchBytes));
-            if (read == 1) {
-                fail(IPrintingStatusMonitor::PRINTING_ERRORTYPE_NOT_SUPPORTED_CONTENTS,
-                     "ERROR pTempBuffer == error \n");
-                break;
-            }
-            if (read == 2) {
-                fail(IPrintingStatusMonitor::PRINTING_ERRORTYPE_OUT_OF_MEMORY,
-                     "ERROR pTempBuffer == Out of memory \n");
+            if (read == 1 || read == 2) {
+                fail(PrintDataController::ErrorTypeOf(read),
+                     read == 2 ? "ERROR pTempBuffer == Out of memory \n" : "ERROR pTempBuffer == error \n");
                 break;
             }
             hasImage = 1;

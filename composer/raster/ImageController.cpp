@@ -4,8 +4,8 @@
 #include <new>
 
 #include "composer/common/NativeLog.h"
-#include "composer/composers/OptionAccess.h"
-#include "composer/job/PrintJob.h"
+#include "composer/job/ImageMemoryBudget.h"
+#include "composer/options/OptionAccess.h"
 #include "composer/options/ValueOptions.h"
 #include "composer/pagedata/BufferImageData.h"
 #include "composer/pagedata/FileImageData.h"
@@ -85,7 +85,7 @@ std::unique_ptr<ImageReader> OpenQuestionReader(const ImageData& image) {
 // Half the job's image memory budget: the reader's working budget and its
 // decoder's buffer limit.
 uint32_t ReaderBudget() {
-    return PrintJob::GetAvailableImageLirarySize() / 2;
+    return GetImageMemoryBudget() / 2;
 }
 
 }  // namespace

@@ -18,6 +18,7 @@
 #include "composer/pagedata/IImageDataController.h"
 #include "composer/pagedata/ImageData.h"
 #include "composer/raster/ImageController.h"
+#include "composer/stream/IPrintingStatusMonitor.h"
 
 namespace VelmoraPDLComposer {
 namespace PageData {
@@ -70,6 +71,13 @@ class PrintDataController {
     // is left alone and the answer is the kind.
     static int SetDocumentQuality(const ImageData& image, int quality, uint32_t width, uint32_t height,
                                   int& wholeScale, PrintOptionSet& options);
+
+    // The error a composer notifies for a failed answer of InitData or of a
+    // read: 2 is out of memory, any other failure contents not supported.
+    static DataStream::IPrintingStatusMonitor::Enum_PrintingErrorType ErrorTypeOf(int answer) {
+        return answer == 2 ? DataStream::IPrintingStatusMonitor::PRINTING_ERRORTYPE_OUT_OF_MEMORY
+                           : DataStream::IPrintingStatusMonitor::PRINTING_ERRORTYPE_NOT_SUPPORTED_CONTENTS;
+    }
 
   private:
     int32_t m_nImageDataType;  // the kind OpenData opened; 0 until then

@@ -31,10 +31,10 @@
 
 #include "composer/common/NativeLog.h"
 #include "composer/composers/IPDLComposer.h"
-#include "composer/composers/OptionAccess.h"
 #include "composer/layout/LayoutCalculator.h"
 #include "composer/options/LayoutOptions.h"
 #include "composer/options/Media.h"
+#include "composer/options/OptionAccess.h"
 #include "composer/options/PDLType.h"
 #include "composer/options/ValueOptions.h"
 #include "composer/pagedata/Page.h"

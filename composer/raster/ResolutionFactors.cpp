@@ -1,6 +1,6 @@
 #include "composer/raster/ResolutionFactors.h"
 
-#include "composer/composers/OptionAccess.h"
+#include "composer/options/OptionAccess.h"
 #include "composer/options/PDLType.h"
 #include "composer/options/ValueOptions.h"
 #include "composer/raster/FaxPageGeometry.h"

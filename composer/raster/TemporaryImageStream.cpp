@@ -7,7 +7,7 @@
 #include <new>
 
 #include "composer/common/NativeLog.h"
-#include "composer/composers/OptionAccess.h"
+#include "composer/options/OptionAccess.h"
 #include "composer/options/StringOptions.h"
 #include "imagelib/io/MemoryIOStream.h"
 

@@ -27,3 +27,32 @@ TEST(AndroidLog, StderrLineHasPriorityLetterAndTag) {
     __android_log_print(ANDROID_LOG_WARN, "tag", "hello");
     EXPECT_EQ(testing::internal::GetCapturedStderr(), "W/tag: hello\n");
 }
+
+// Every line on stderr carries the prefix: a message's own newlines split
+// it into prefixed lines, and one that ends it adds no empty line.
+TEST(AndroidLog, StderrHasOnePrefixedLinePerLineOfTheMessage) {
+    struct Case {
+        const char* message;
+        const char* written;
+    };
+    const Case cases[] = {
+        {"Error - no file\n", "E/t: Error - no file\n"},
+        {"\np_image_reader == VPC_NULL\n", "E/t: \nE/t: p_image_reader == VPC_NULL\n"},
+        {"first\nsecond", "E/t: first\nE/t: second\n"},
+        {"a\n\nb\n", "E/t: a\nE/t: \nE/t: b\n"},
+        {"\n", "E/t: \n"},
+        {"", "E/t: \n"},
+    };
+    for (const Case& c : cases) {
+        testing::internal::CaptureStderr();
+        __android_log_print(ANDROID_LOG_ERROR, "t", "%s", c.message);
+        EXPECT_EQ(testing::internal::GetCapturedStderr(), c.written) << c.message;
+    }
+}
+
+TEST(AndroidLog, SinkReceivesTheWholeMessage) {
+    vpc_test::LogCapture capture;
+    __android_log_print(ANDROID_LOG_ERROR, "t", "\nfirst\nsecond\n");
+    ASSERT_EQ(capture.Lines().size(), 1u);
+    EXPECT_EQ(capture.Lines()[0].message, "\nfirst\nsecond\n");
+}

@@ -3,8 +3,8 @@
 #include <cstdint>
 
 #include "composer/common/VPC_String.h"
-#include "composer/composers/OptionAccess.h"
 #include "composer/options/Media.h"
+#include "composer/options/OptionAccess.h"
 #include "composer/options/ValueOptions.h"
 #include "composer/pjl/PJLConstants.h"
 #include "composer/pjl/PJLDuplexLines.h"

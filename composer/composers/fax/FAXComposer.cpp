@@ -9,10 +9,10 @@
 
 #include "composer/common/NativeLog.h"
 #include "composer/common/VPC_String.h"
-#include "composer/composers/OptionAccess.h"
 #include "composer/composers/fax/BandedMemoryIOStream.h"
-#include "composer/job/PrintJob.h"
+#include "composer/job/ImageMemoryBudget.h"
 #include "composer/options/Media.h"
+#include "composer/options/OptionAccess.h"
 #include "composer/options/PDLType.h"
 #include "composer/options/ValueOptions.h"
 #include "composer/pagedata/Page.h"
@@ -143,7 +143,7 @@ const char* FAXComposer::checkFaxOptions() const {
         return "ERROR - the media size gives no fax page\n";
     // The read buffer holds a band's worth of fax lines: a page stretched
     // far in height would ask more than the job's image memory.
-    if (uint64_t{readBufferLinesFor(height)} * rowBytes > PrintJob::GetAvailableImageLirarySize())
+    if (uint64_t{readBufferLinesFor(height)} * rowBytes > GetImageMemoryBudget())
         return "ERROR - the media size stretches the fax page too far\n";
     // A page file lands in folder + "/": an empty folder would put it at the
     // filesystem root.
@@ -308,7 +308,7 @@ int FAXComposer::initFaxScallerForFAX(unsigned char* buffer) {
     if (!scaler) return 0;
     m_pImageReader->setScaler(scaler);
     m_pImageReader->setDestImageFormat(kScaledFormat);
-    const uint32_t budget = PrintJob::GetAvailableImageLirarySize() / 2;
+    const uint32_t budget = GetImageMemoryBudget() / 2;
     m_pImageReader->workingBudget = budget;
     m_pImageReader->setDecoderBufferMaxSize(budget);
     if (m_pImageReader->setImageTransformationPolicy(

@@ -4,8 +4,8 @@
 
 #include "composer/common/NativeLog.h"
 #include "composer/common/VPC_String.h"
-#include "composer/composers/OptionAccess.h"
 #include "composer/options/Media.h"
+#include "composer/options/OptionAccess.h"
 #include "composer/options/ValueOptions.h"
 #include "composer/pjl/PJLConstants.h"
 

@@ -3,8 +3,8 @@
 #include <new>
 
 #include "composer/common/NativeLog.h"
-#include "composer/composers/OptionAccess.h"
 #include "composer/options/Media.h"
+#include "composer/options/OptionAccess.h"
 #include "composer/options/ValueOptions.h"
 #include "composer/pagedata/Page.h"
 #include "composer/raster/ResolutionFactors.h"

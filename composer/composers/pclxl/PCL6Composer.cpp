@@ -5,8 +5,8 @@
 
 #include "composer/common/FileUtil.h"
 #include "composer/common/NativeLog.h"
-#include "composer/composers/OptionAccess.h"
 #include "composer/options/Media.h"
+#include "composer/options/OptionAccess.h"
 #include "composer/options/PDLType.h"
 #include "composer/options/ValueOptions.h"
 #include "composer/pagedata/Page.h"
@@ -355,14 +355,10 @@ int PCL6Composer::writeBandedImage(int type, const ImageData& image) {
     }
     const int gray = type != PCL6TypeInfo::COMPRESSIONTYPE_JPEG_BAND && !isColorPrint() ? 1 : 0;
     const int init = controller.InitData(image, 0, 1, gray);
-    if (init == 2) {
-        VPC_LOGE("ERROR pTempBuffer == Out of memory \n");
-        notifyError(IPrintingStatusMonitor::PRINTING_ERRORTYPE_OUT_OF_MEMORY);
-        return 0;
-    }
     if (init != 0) {
-        VPC_LOGE("ERROR pTempBuffer == error PRINTING_ERRORTYPE_NOT_SUPPORTED_CONTENTS \n");
-        notifyError(IPrintingStatusMonitor::PRINTING_ERRORTYPE_NOT_SUPPORTED_CONTENTS);
+        VPC_LOGE("%s", init == 2 ? "ERROR pTempBuffer == Out of memory \n"
+                                 : "ERROR pTempBuffer == error PRINTING_ERRORTYPE_NOT_SUPPORTED_CONTENTS \n");
+        notifyError(PrintDataController::ErrorTypeOf(init));
         return 0;
     }
     // The rows as the controller will really deliver them: cropped to what
@@ -403,19 +399,11 @@ int PCL6Composer::writeDataUsingBanded(int type, const ImageData& image, uint32_
         const uint32_t asked = height - start < m_nBandHeight ? height - start : m_nBandHeight;
         uint32_t got = 0;
         const int read = controller.ExtractImageToRGBRawData(image, start, asked, band.get(), got);
-        if (read == 1) {
-            VPC_LOGE("ERROR pSrcBandData == error \n");
-            notifyError(IPrintingStatusMonitor::PRINTING_ERRORTYPE_NOT_SUPPORTED_CONTENTS);
-            return 0;
-        }
-        if (read == 2) {
-            VPC_LOGE("ERROR pSrcBandData == Out of memory \n");
-            notifyError(IPrintingStatusMonitor::PRINTING_ERRORTYPE_OUT_OF_MEMORY);
-            return 0;
-        }
         if (read != 0) {
-            VPC_LOGE("ERROR pSrcBandData == error - default - else \n");
-            notifyError(IPrintingStatusMonitor::PRINTING_ERRORTYPE_NOT_SUPPORTED_CONTENTS);
+            VPC_LOGE("%s", read == 1   ? "ERROR pSrcBandData == error \n"
+                           : read == 2 ? "ERROR pSrcBandData == Out of memory \n"
+                                       : "ERROR pSrcBandData == error - default - else \n");
+            notifyError(PrintDataController::ErrorTypeOf(read));
             return 0;
         }
         // A read that delivers no rows while rows remain would repeat for

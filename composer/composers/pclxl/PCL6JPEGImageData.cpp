@@ -17,7 +17,7 @@
 #include "composer/composers/pclxl/CalcTotalSize_IOStream.h"
 #include "composer/composers/pclxl/PCL6Composer.h"
 #include "composer/composers/pclxl/SendToBuffer_IOStream.h"
-#include "composer/job/PrintJob.h"
+#include "composer/job/ImageMemoryBudget.h"
 #include "composer/pagedata/FileImageData.h"
 #include "composer/raster/ImageController.h"
 #include "composer/raster/PrintDataController.h"
@@ -173,7 +173,7 @@ bool PCL6Composer::saveJPGFile(const SharedPtr<ImageReader>& reader, const Share
         VPC_LOGE("\np_image_reader == VPC_NULL\n");
         return false;
     }
-    const uint32_t budget = PrintJob::GetAvailableImageLirarySize() / 2;
+    const uint32_t budget = GetImageMemoryBudget() / 2;
     if (reader->init() != StatusOk ||
         reader->setDestImageFormat(ImageFormat(LumImgLib::ColorSpaceRGB, 8, kRowAlignment)) != StatusOk)
         return false;

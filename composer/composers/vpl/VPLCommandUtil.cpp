@@ -2,7 +2,7 @@
 
 #include <cstring>
 
-#include "composer/composers/OptionAccess.h"
+#include "composer/options/OptionAccess.h"
 #include "composer/options/ValueOptions.h"
 #include "composer/pjl/PJLConstants.h"
 #include "composer/pjl/PJLDuplexLines.h"

@@ -5,10 +5,10 @@
 #include <new>
 
 #include "composer/common/NativeLog.h"
-#include "composer/composers/OptionAccess.h"
 #include "composer/composers/vpl/VPLv1v2FixedFilter.h"
 #include "composer/composers/vpl/VPLv2Filter.h"
 #include "composer/composers/vpl/VPLv3Filter.h"
+#include "composer/options/OptionAccess.h"
 #include "composer/options/PDLType.h"
 #include "composer/options/PDLTypeInfos.h"
 #include "composer/options/ValueOptions.h"

@@ -1,9 +1,10 @@
-// Desktop implementation of the Android log: one "P/TAG: message" line per
-// call on stderr, or one call of the installed sink.
+// Desktop implementation of the Android log: "P/TAG: text" lines on stderr,
+// one for each line of a message, or one call of the installed sink.
 #include <android/log.h>
 
 #include <cstdarg>
 #include <cstdio>
+#include <cstring>
 #include <mutex>
 #include <vector>
 
@@ -17,6 +18,22 @@ char PriorityLetter(int prio) {
     static const char kLetters[] = "??VDIWEFS";
     if (prio < ANDROID_LOG_UNKNOWN || prio > ANDROID_LOG_SILENT) return '?';
     return kLetters[prio];
+}
+
+// Each line of the message gets the prefix, and a newline that ends the
+// message starts no line of its own: no line on stderr is left without its
+// prefix, so a reader can tell every log line from other output.
+void WriteLines(int prio, const char* tag, const char* message) {
+    const char letter = PriorityLetter(prio);
+    const char* line = message;
+    for (;;) {
+        const char* end = std::strchr(line, '\n');
+        const int length =
+            end != nullptr ? static_cast<int>(end - line) : static_cast<int>(std::strlen(line));
+        std::fprintf(stderr, "%c/%s: %.*s\n", letter, tag, length, line);
+        if (end == nullptr || end[1] == '\0') break;
+        line = end + 1;
+    }
 }
 
 }  // namespace
@@ -46,7 +63,7 @@ extern "C" int __android_log_print(int prio, const char* tag, const char* fmt, .
     if (g_sink != nullptr) {
         g_sink(prio, tag, message, g_sinkContext);
     } else {
-        std::fprintf(stderr, "%c/%s: %s\n", PriorityLetter(prio), tag, message);
+        WriteLines(prio, tag, message);
     }
     return needed;
 }

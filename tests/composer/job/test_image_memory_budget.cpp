@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include "composer/job/ImageMemoryBudget.h"
 #include "composer/job/PrintJob.h"
 
 using VelmoraPDLComposer::PrintJob;
@@ -42,6 +43,8 @@ TEST(ImageMemoryBudgetTest, TheLatestJobReplacesTheValue) {
     EXPECT_EQ(2700000u, PrintJob::GetAvailableImageLirarySize());
     BudgetRule::SetAvailableMemorySize(17000000u);
     EXPECT_EQ(9000000u, PrintJob::GetAvailableImageLirarySize());
+    // The readers' header answers the job's value.
+    EXPECT_EQ(9000000u, VelmoraPDLComposer::GetImageMemoryBudget());
 }
 
 }  // namespace

@@ -1,8 +1,9 @@
 /*
  * A small stand-in for the Android log on a desktop machine. The composer
- * logs through __android_log_print only; here each call becomes one line
- * "P/TAG: message" on the standard error stream, where P is the priority's
- * letter. Tests can install a sink that receives the lines instead.
+ * logs through __android_log_print only; here each line of a message
+ * becomes one line "P/TAG: text" on the standard error stream, where P is
+ * the priority's letter (a newline that ends the message adds no empty
+ * line). Tests can install a sink that receives whole messages instead.
  */
 #ifndef VPC_PLATFORM_ANDROID_LOG_H
 #define VPC_PLATFORM_ANDROID_LOG_H

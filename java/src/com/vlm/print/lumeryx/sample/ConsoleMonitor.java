@@ -72,6 +72,10 @@ final class ConsoleMonitor extends PrintingStatusMonitor {
             case StatusNames.CANCELED:
                 line = StatusNames.type(type);
                 break;
+            case StatusNames.BEGIN_JOB:
+                // The value is the job's page count, not a job number.
+                line = StatusNames.type(type) + ": " + value + (value == 1 ? " page" : " pages");
+                break;
             case StatusNames.ERROR:
                 lastError = "error " + value + ": " + StatusNames.error(value);
                 line = lastError;

@@ -19,7 +19,12 @@ import com.vlm.print.lumeryx.printoptionattribute.PrintOptionAttributeSet;
 import com.vlm.print.lumeryx.printoptionattribute.Resolution;
 import com.vlm.print.lumeryx.printoptionattribute.VPLTypeInfo;
 import java.io.File;
+import java.io.IOException;
 import java.io.PrintStream;
+import java.nio.file.DirectoryStream;
+import java.nio.file.Files;
+import java.nio.file.LinkOption;
+import java.nio.file.Path;
 import java.util.ArrayList;
 import java.util.Arrays;
 import java.util.List;
@@ -33,8 +38,10 @@ import java.util.Locale;
  * command line, the status lines and the summary are shared.
  *
  * <p>Usage: {@code SampleApp [--samples DIR] [--out DIR] [FILE ...]}. Given
- * files go to the jobs that take the user's files (for now direct print),
- * in place of the bundled samples.
+ * files take the place of the bundled samples: every one is printed as a
+ * direct-print job, and the images among them (all but the PDFs) through
+ * the four raster languages. A job that fails leaves its output renamed
+ * with ".failed" added, so that no cut-short file looks finished.
  */
 public final class SampleApp {
     static final int PDL_TYPE_PCL_XL = 1;
@@ -50,6 +57,8 @@ public final class SampleApp {
     private static final int VPL_VERSION_2 = 2;
     private static final int VPL_JBIG_PACKETS = 2;
     private static final int VPL_WIDTH_ROUNDED = 0;
+    /** Added to the name of a failed job's output file or folder. */
+    static final String FAILED_SUFFIX = ".failed";
 
     private SampleApp() {
     }
@@ -59,9 +68,10 @@ public final class SampleApp {
      * languages, which print image pages (left out when the user gave only
      * PDF files).
      */
-    private static List<SampleJob> jobs(SampleArguments args) throws SampleArguments.Problem {
+    private static List<SampleJob> jobs(SampleArguments args, List<String> warnings)
+            throws SampleArguments.Problem {
         List<SampleJob> jobs = new ArrayList<>();
-        jobs.add(directPrint(args));
+        jobs.add(directPrint(args, warnings));
         if (!rasterImages(args).isEmpty()) {
             jobs.add(fax(args));
             jobs.add(pclXL(args));
@@ -73,9 +83,12 @@ public final class SampleApp {
 
     /**
      * Documents the printer reads itself (the bundled PDF and JPEG, or the
-     * user's files), sent as they are, each in a PJL job of its own.
+     * user's files), sent as they are, each in a PJL job of its own, with
+     * the type their extension tells; a file whose first bytes say another
+     * type gets a line in {@code warnings}.
      */
-    private static SampleJob directPrint(SampleArguments args) throws SampleArguments.Problem {
+    private static SampleJob directPrint(SampleArguments args, List<String> warnings)
+            throws SampleArguments.Problem {
         List<File> files = args.files;
         if (files.isEmpty()) {
             File folder = new File(args.samples, "directprint");
@@ -85,7 +98,12 @@ public final class SampleApp {
         List<String> names = new ArrayList<>();
         for (File file : files) {
             SampleArguments.checkReadable(file);
-            docs.datas.add(new DirectPrintDoc(1, 1, DirectPrintTypes.of(file), file.getPath()));
+            int type = DirectPrintTypes.of(file);
+            String mismatch = DirectPrintTypes.mismatch(file, type);
+            if (mismatch != null) {
+                warnings.add(mismatch);
+            }
+            docs.datas.add(new DirectPrintDoc(1, 1, type, file.getPath()));
             names.add(file.getName());
         }
         return new SampleJob("direct print", PDL_TYPE_DIRECT_PRINT, "direct-print.prn",
@@ -205,17 +223,43 @@ public final class SampleApp {
         final int pages;
         final double seconds;
         final String error;
+        /** Whether the failed job's output was renamed to {@code target}. */
+        final boolean renamed;
 
-        Outcome(SampleJob job, File target, boolean ok, int pages, double seconds, String error) {
+        Outcome(SampleJob job, File target, boolean ok, int pages, double seconds, String error, boolean renamed) {
             this.job = job;
             this.target = target;
             this.ok = ok;
             this.pages = pages;
             this.seconds = seconds;
             this.error = error;
+            this.renamed = renamed;
         }
     }
 
+    /**
+     * Removes a file, or a folder with what it holds; a symbolic link is
+     * removed itself, never followed. What cannot be removed stays.
+     */
+    private static void remove(Path path) {
+        try {
+            if (Files.isDirectory(path, LinkOption.NOFOLLOW_LINKS)) {
+                try (DirectoryStream<Path> inside = Files.newDirectoryStream(path)) {
+                    for (Path entry : inside) {
+                        remove(entry);
+                    }
+                }
+            }
+            Files.deleteIfExists(path);
+        } catch (IOException e) {
+            // Left in place; the failed job's output is then not renamed over it.
+        }
+    }
+
+    /**
+     * Runs one job. Its output of an earlier run that failed goes first; the
+     * output of a job that fails now is renamed with ".failed" added.
+     */
     private static Outcome print(PDLComposer composer, SampleJob job, File outFolder, PrintStream out) {
         File target;
         IVPSOutputStream stream;
@@ -228,14 +272,21 @@ public final class SampleApp {
             target = new File(outFolder, job.outputFile);
             stream = new FileVPSOutputStream(target.getPath());
         }
+        File failed = new File(target.getPath() + FAILED_SUFFIX);
+        remove(failed.toPath());
         out.println(job.name + ": " + String.join(", ", job.documents));
         ConsoleMonitor monitor = new ConsoleMonitor(out, job.documents);
         long start = System.nanoTime();
         int result = composer.generatePDLData(job.options, job.pageData, stream, monitor);
         double seconds = (System.nanoTime() - start) / 1e9;
         monitor.finish();
-        String error = result == 1 ? null : monitor.lastError != null ? monitor.lastError : "the job failed";
-        return new Outcome(job, target, result == 1, monitor.pagesPrinted, seconds, error);
+        if (result == 1) {
+            return new Outcome(job, target, true, monitor.pagesPrinted, seconds, null, false);
+        }
+        String error = monitor.lastError != null ? monitor.lastError : "the job failed";
+        boolean renamed = target.exists() && !Files.exists(failed.toPath(), LinkOption.NOFOLLOW_LINKS)
+                && target.renameTo(failed);
+        return new Outcome(job, renamed ? failed : target, false, monitor.pagesPrinted, seconds, error, renamed);
     }
 
     private static void summarise(List<Outcome> outcomes, PrintStream out) {
@@ -259,7 +310,8 @@ public final class SampleApp {
             }
             out.println(String.format(Locale.ROOT, "  %s: %s into %s, %d bytes, %d %s, %.2f s%s", o.job.name, what,
                     into, bytes, o.pages, o.pages == 1 ? "page" : "pages", o.seconds,
-                    o.ok ? "" : " - FAILED, " + o.error));
+                    o.ok ? "" : " - FAILED, " + o.error
+                            + (o.renamed ? "; its incomplete output is renamed " + o.target.getName() : "")));
         }
     }
 
@@ -272,17 +324,23 @@ public final class SampleApp {
     public static int run(String[] argv, PrintStream out, PrintStream err) {
         SampleArguments args;
         List<SampleJob> jobs;
+        List<String> warnings = new ArrayList<>();
         try {
             args = SampleArguments.parse(argv);
             if (args.help) {
                 out.println(SampleArguments.USAGE);
                 return 0;
             }
-            jobs = jobs(args);
+            jobs = jobs(args, warnings);
         } catch (SampleArguments.Problem e) {
-            err.println("SampleApp: " + e.getMessage());
-            err.println(SampleArguments.USAGE);
+            for (String line : e.lines) {
+                err.println("SampleApp: " + line);
+            }
+            err.println("SampleApp: " + SampleArguments.HINT);
             return 2;
+        }
+        for (String warning : warnings) {
+            err.println("SampleApp: warning: " + warning);
         }
         if (!args.out.isDirectory() && !args.out.mkdirs()) {
             err.println("SampleApp: cannot make the output folder " + args.out.getAbsolutePath());

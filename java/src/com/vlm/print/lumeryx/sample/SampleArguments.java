@@ -10,9 +10,12 @@ import java.util.List;
 /**
  * The sample app's command line: the folder of the bundled samples, the
  * output folder, and the user's own files. Each file is checked here, so
- * that a missing, empty or unreadable file is named before any job runs.
+ * that every missing, empty or unreadable file is named, all at once,
+ * before any job runs.
  */
 final class SampleArguments {
+    /** The line that ends the complaints about a command line. */
+    static final String HINT = "nothing was printed; --help shows the usage";
     static final String USAGE = "usage: SampleApp [--samples DIR] [--out DIR] [FILE ...]\n"
             + "  Prints the bundled samples, or the given files (PDF, TIFF, JPEG, BMP or PNG, by their\n"
             + "  extension), into printer-data files in the output folder: every file as a direct-print\n"
@@ -26,24 +29,33 @@ final class SampleArguments {
     final List<File> files = new ArrayList<>();
     boolean help;
 
-    /** Thrown with the words the user sees. */
+    /** Thrown with the words the user sees: one line a problem. */
     static final class Problem extends Exception {
         private static final long serialVersionUID = 1L;
+        final List<String> lines;
 
         Problem(String message) {
-            super(message);
+            this(List.of(message));
+        }
+
+        Problem(List<String> lines) {
+            super(String.join("\n", lines));
+            this.lines = List.copyOf(lines);
         }
     }
 
+    /** The command line; throws with every problem it holds, one line each. */
     static SampleArguments parse(String[] args) throws Problem {
         SampleArguments parsed = new SampleArguments();
+        List<String> problems = new ArrayList<>();
         for (int i = 0; i < args.length; ++i) {
             String arg = args[i];
             if (arg.equals("--help") || arg.equals("-h")) {
                 parsed.help = true;
             } else if (arg.equals("--samples") || arg.equals("--out")) {
                 if (i + 1 >= args.length) {
-                    throw new Problem(arg + " needs a folder");
+                    problems.add(arg + " needs a folder");
+                    break;
                 }
                 File folder = new File(args[++i]);
                 if (arg.equals("--samples")) {
@@ -52,13 +64,20 @@ final class SampleArguments {
                     parsed.out = folder;
                 }
             } else if (arg.startsWith("--")) {
-                throw new Problem("unknown option " + arg);
+                problems.add("unknown option " + arg);
             } else {
                 File file = new File(arg);
-                checkReadable(file);
-                DirectPrintTypes.of(file);
+                try {
+                    checkReadable(file);
+                    DirectPrintTypes.of(file);
+                } catch (Problem e) {
+                    problems.addAll(e.lines);
+                }
                 parsed.files.add(file);
             }
+        }
+        if (!problems.isEmpty() && !parsed.help) {
+            throw new Problem(problems);
         }
         return parsed;
     }

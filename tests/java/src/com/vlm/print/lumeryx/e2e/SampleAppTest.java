@@ -94,7 +94,7 @@ public class SampleAppTest {
                 + "  end page 0 (hello.pdf)\n  begin page 0 (gradient.jpg)\n"));
         assertTrue(lines, lines.contains("  end job 1\n"));
         // A raster page's progress, one notification a band, is one line.
-        assertTrue(lines, lines.contains("fax: photo.jpg, letter.png\n  start\n  begin job 2\n  begin page 1 (photo.jpg)\n"
+        assertTrue(lines, lines.contains("fax: photo.jpg, letter.png\n  start\n  begin job: 2 pages\n  begin page 1 (photo.jpg)\n"
                 + "  progress 0 % to 95 % in 20 steps (photo.jpg)\n  end page 1 (photo.jpg)\n"));
         // The photo and the letter as a PCL3GUI job: two pages.
         File pcl3gui = new File(outFolder, "pcl3gui.prn");
@@ -178,5 +178,63 @@ public class SampleAppTest {
         Run unknown = run("--colour");
         assertEquals(2, unknown.status);
         assertTrue(unknown.err, unknown.err.contains("unknown option --colour"));
+
+        // All of them at once: each is named, and one line of hint ends
+        // the complaints, without the whole usage.
+        List<String> all = new ArrayList<>(Arrays.asList("--samples", SAMPLES.toString(), "--out",
+                new File(dir.toFile(), "out-all").getPath(), good.toString()));
+        for (String[] c : cases) {
+            all.add(c[0]);
+        }
+        Run together = run(all.toArray(new String[0]));
+        assertEquals(2, together.status);
+        for (String[] c : cases) {
+            assertTrue(together.err, together.err.contains("SampleApp: " + c[0] + ": " + c[1]));
+        }
+        assertEquals(together.err, cases.length + 1, together.err.split("\n").length);
+        assertTrue(together.err, together.err.endsWith("SampleApp: nothing was printed; --help shows the usage\n"));
+        assertFalse(together.err, together.err.contains("usage:"));
+    }
+
+    @Test
+    public void aFailedJobsOutputIsRenamedAndAMisnamedFileIsWarnedOf() throws Exception {
+        // A PNG cut short inside its pixels: its size is known, its rows
+        // are not all there, so every raster job fails on it after
+        // writing its start.
+        BufferedImage noise = new BufferedImage(300, 200, BufferedImage.TYPE_INT_RGB);
+        java.util.Random random = new java.util.Random(5);
+        for (int y = 0; y < 200; ++y) {
+            for (int x = 0; x < 300; ++x) {
+                noise.setRGB(x, y, random.nextInt(0x1000000));
+            }
+        }
+        Path dir = tmp.getRoot().toPath();
+        Path whole = dir.resolve("whole.png");
+        assertTrue(ImageIO.write(noise, "png", whole.toFile()));
+        byte[] bytes = Files.readAllBytes(whole);
+        Path cut = Files.write(dir.resolve("cut.png"), Arrays.copyOf(bytes, bytes.length / 3));
+        // A PNG named as a JPEG: direct print goes by the name.
+        Path misnamed = Files.copy(whole, dir.resolve("photo.jpg"));
+        File outFolder = tmp.newFolder("failed");
+        Run run = run("--samples", SAMPLES.toString(), "--out", outFolder.getPath(), cut.toString(),
+                misnamed.toString());
+        assertEquals(run.out + run.err, 1, run.status);
+        assertEquals(run.err, "SampleApp: warning: " + misnamed + " begins like a PNG file, but its name says JPEG:"
+                + " direct print sends it as JPEG, which the printer may refuse\n", run.err);
+        assertTrue(new File(outFolder, "direct-print.prn").isFile());
+        for (String name : new String[] {"fax", "pclxl.prn", "vpl.prn", "pcl3gui.prn"}) {
+            assertFalse(name, new File(outFolder, name).exists());
+            assertTrue(name, new File(outFolder, name + ".failed").exists());
+            assertTrue(run.out, run.out.contains("; its incomplete output is renamed " + name + ".failed\n"));
+        }
+        assertTrue(new File(new File(outFolder, "fax.failed"), "page1").isFile());
+
+        // A later run that prints removes what the failed one left.
+        Run again = run("--samples", SAMPLES.toString(), "--out", outFolder.getPath(), whole.toString());
+        assertEquals(again.out + again.err, 0, again.status);
+        for (String name : new String[] {"fax", "pclxl.prn", "vpl.prn", "pcl3gui.prn"}) {
+            assertTrue(name, new File(outFolder, name).exists());
+            assertFalse(name, new File(outFolder, name + ".failed").exists());
+        }
     }
 }
