@@ -129,6 +129,40 @@ public class SecurePrintHeaderTest {
         return GOLDEN_KEY.matcher(marked).replaceAll("@PJL SET VLMGOLDENKEY=<key of i>\r\n");
     }
 
+    @Test
+    public void everyRasterLanguageWritesTheDirectPrintHeader() throws Exception {
+        Path doc = Jobs.makeFile(tmp.getRoot().toPath(), "doc.pdf", 300, 7);
+        Object[][] credentials = {
+            {new SecurePrint("release-7")},
+            {new ConfidentialPrint("holder", "1234")},
+            {new JobAccounting("acct", "pw", 0, 0, 0, 0)},
+            {new JobAccounting("acct", "secret", 0, 1, 0, 1)},
+            {new JobAccounting("acct", "", 1, 1, 1, 0)},
+            {new ConfidentialPrint("holder", "1234"), new JobAccounting("acct", "secret", 0, 0, 0, 1)},
+        };
+        String[] firstLines = {
+            "@PJL QZR_SECURERELEASEPRINT\r\n" + Jobs.UEL + "@PJL SET HOLD=OFF\r\n",
+            "@PJL SET HOLD=ON\r\n",
+            "@PJL SET HOLD=OFF\r\n@PJL SET LDAPPERMISSION=PERSONAL\r\n"
+                    + "@PJL SET ACCOUNTING_INFORMATION_USERID=\"acct\"\r\n"
+                    + "@PJL SET ACCOUNTING_INFORMATION_PASSWORD=\"pw\"\r\n",
+            "@PJL SET HOLD=OFF\r\n@PJL SET LDAPPERMISSION=GROUP\r\n",
+            "@PJL SET HOLD=OFF\r\n@PJL SET LDAPPERMISSION=GROUP\r\n@PJL SET ACCOUNTING_INFORMATION_SECUREID=\"",
+            "@PJL SET HOLD=ON\r\n",
+        };
+        String[] languages = {"", "PCL XL", "VPL", "", "PCL3GUI"};
+        Map<String, String> keyOfIndex = new HashMap<>();
+        for (int c = 0; c < credentials.length; ++c) {
+            String direct = header(print(directPrint(credentials[c]), Jobs.docSet(doc)));
+            assertTrue(direct, direct.startsWith(firstLines[c]));
+            String expected = withoutDrawnKey(direct, keyOfIndex);
+            for (int pdlType : new int[] {1, 2, 4}) {
+                String got = header(print(raster(pdlType, credentials[c]), onePage()));
+                assertEquals(languages[pdlType] + ", case " + c, expected, withoutDrawnKey(got, keyOfIndex));
+            }
+        }
+    }
+
     private static final int[] GENERAL_ERROR = {0, 0, 7, 99};
 
     @Test
