@@ -74,7 +74,8 @@ bool IsWholeCString(const VPC_String& text) {
 }
 
 // A credential written in clear: it fits the text buffer and goes out
-// exactly as given (a zero byte inside fails the quotable test).
+// exactly as given, so it holds no byte a quoted value cannot carry (a
+// zero byte inside among them).
 bool IsClearCredential(const VPC_String& text) {
     return text.GetLength() < IPDLComposer::kPJLTextBufferSize && IsWholeCString(text) &&
            IsQuotablePJLText(text.GetString());
