@@ -44,6 +44,10 @@ VPC_String::VPC_String(const char* text) : m_pString(nullptr), m_nLength(0) {
     if (text != nullptr) Assign(text, GetLength(text));
 }
 
+VPC_String::VPC_String(const char* text, uint32_t length) : m_pString(nullptr), m_nLength(0) {
+    if (text != nullptr) Assign(text, length);
+}
+
 VPC_String::VPC_String(const VPC_String& other) : m_pString(nullptr), m_nLength(0) {
     if (other.m_pString != nullptr) Assign(other.m_pString, other.m_nLength);
 }

@@ -20,6 +20,10 @@ class VPC_String {
 
     VPC_String();                  // empty, with a one-byte buffer
     VPC_String(const char* text);  // null gives the empty string without a buffer
+    // The `length` bytes at `text`, zero bytes included (GetString then ends
+    // at the first of them, GetLength does not); null gives the empty
+    // string without a buffer.
+    VPC_String(const char* text, uint32_t length);
     VPC_String(const VPC_String& other);
     ~VPC_String();
 

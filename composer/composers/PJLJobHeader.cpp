@@ -13,6 +13,11 @@
 // bytes encrypted) or that holds a byte a quoted PJL value cannot carry is
 // refused. prepareToPrint refuses such a job before anything is written,
 // and WritePJL writes nothing of the line and fails.
+//
+// An option text is judged by all of its bytes (VPC_String's length), not
+// up to its first zero byte: a zero byte is a control byte like the others,
+// so a name has it blanked and a credential holding it, clear or
+// encrypted, is refused rather than sent cut short.
 #include <cstring>
 #include <string>
 
@@ -57,15 +62,29 @@ bool IsQuotablePJLText(const char* text) {
     return true;
 }
 
-// A credential written in clear: it fits the text buffer and goes out
-// exactly as given.
-bool IsClearCredential(const VPC_String& text) {
-    return text.GetLength() < IPDLComposer::kPJLTextBufferSize && IsQuotablePJLText(text.GetString());
+// Turns the n bytes at `text` that a quoted value cannot carry into blanks.
+void BlankUnquotable(char* text, std::size_t n) {
+    for (std::size_t i = 0; i < n; ++i)
+        if (!IsQuotablePJLChar(text[i])) text[i] = ' ';
 }
 
-// A credential sent encrypted: any bytes, as long as they fit the field.
+// Whether the C string of `text` is all of it: no zero byte inside.
+bool IsWholeCString(const VPC_String& text) {
+    return std::strlen(text.GetString()) == text.GetLength();
+}
+
+// A credential written in clear: it fits the text buffer and goes out
+// exactly as given, so it holds no byte a quoted value cannot carry (a
+// zero byte inside among them).
+bool IsClearCredential(const VPC_String& text) {
+    return text.GetLength() < IPDLComposer::kPJLTextBufferSize && IsWholeCString(text) &&
+           IsQuotablePJLText(text.GetString());
+}
+
+// A credential sent encrypted: any bytes but a zero one (the field carries
+// the text with its terminator), as long as they fit the field.
 bool IsEncryptedCredential(const VPC_String& text) {
-    return FitsEncryptedField(text.GetString());
+    return IsWholeCString(text) && FitsEncryptedField(text.GetString());
 }
 
 // A text of an option, ready to be written from its own buffer. The buffer
@@ -89,13 +108,19 @@ class PJLText {
         }
         return VPC_String::GetACharString(text.GetString(), m_text, sizeof m_text) == 1;
     }
-    // Takes a name whole; false, leaving the buffer empty, when it does not
-    // fit.
+    // Takes a name whole, its bytes that a quoted value cannot carry
+    // blanked; false, leaving the buffer empty, when it does not fit.
     bool TakeWhole(const VPC_String& text) {
-        return VPC_String::GetACharString(text.GetString(), m_text, sizeof m_text) == 1;
+        if (text.GetLength() >= sizeof m_text) {
+            m_text[0] = '\0';
+            return false;
+        }
+        TakeName(text.GetString(), text.GetLength());
+        return true;
     }
-    // Takes the text, cut when it does not fit at the last character that
-    // ends within the buffer (a UTF-8 sequence is never split).
+    // Takes a name, cut when it does not fit at the last character that
+    // ends within the buffer (a UTF-8 sequence is never split), its bytes
+    // that a quoted value cannot carry blanked.
     void TakeCut(const VPC_String& text) {
         unsigned long n = text.GetLength();
         const char* s = text.GetString();
@@ -103,12 +128,20 @@ class PJLText {
             n = sizeof m_text - 1;
             while (n > 0 && (static_cast<unsigned char>(s[n]) & 0xC0) == 0x80) --n;
         }
-        std::memcpy(m_text, s, n);
-        m_text[n] = '\0';
+        TakeName(s, n);
     }
     const char* Get() const { return m_text; }
 
   private:
+    // n bytes of a name, n under the buffer size. Its zero bytes are blanked
+    // here, where its length is still known (the line writer sees a C
+    // string), and with them the other bytes the line writer would blank.
+    void TakeName(const char* s, unsigned long n) {
+        std::memcpy(m_text, s, n);
+        BlankUnquotable(m_text, n);
+        m_text[n] = '\0';
+    }
+
     char m_text[IPDLComposer::kPJLTextBufferSize];
 };
 
@@ -116,6 +149,11 @@ class PJLText {
 class EncryptedText {
   public:
     EncryptedText() { m_field[0] = '\0'; }
+    // False for a credential that cannot be sent encrypted as given.
+    bool Make(const IPDLComposer& composer, const VPC_String& plain) {
+        if (!IsEncryptedCredential(plain)) return false;
+        return composer.doAesEncryptData(plain.GetString(), 0, m_field, sizeof m_field) == 1;
+    }
     bool Make(const IPDLComposer& composer, const char* plain) {
         return composer.doAesEncryptData(plain, 0, m_field, sizeof m_field) == 1;
     }
@@ -152,8 +190,7 @@ int IPDLComposer::writePJLDataDQ(const char* name, const char* value, unsigned l
     const char* safe = value;
     if (!IsQuotablePJLText(value)) {
         quoted = value;
-        for (char& c : quoted)
-            if (!IsQuotablePJLChar(c)) c = ' ';
+        BlankUnquotable(&quoted[0], quoted.size());
         safe = quoted.c_str();
     }
     const bool ok = m_pDataOutput->Write(name) && m_pDataOutput->Write("\"") && m_pDataOutput->Write(safe) &&
@@ -285,7 +322,7 @@ int IPDLComposer::WritePJL() const {
                 return 0;
             if (accounting->IsIDOnly()) {
                 EncryptedText id;
-                if (!id.Make(*this, accounting->GetID().GetString())) return 0;
+                if (!id.Make(*this, accounting->GetID())) return 0;
                 if (!writePJLDataDQ("@PJL SET ACCOUNTING_INFORMATION_SECUREID=", id.Get())) return 0;
             } else {
                 if (!text.TakeCredential(accounting->GetID())) return 0;
@@ -301,7 +338,7 @@ int IPDLComposer::WritePJL() const {
             if (!accounting->IsIDOnly()) {
                 if (accounting->IsPWEncription()) {
                     EncryptedText pw;
-                    if (!pw.Make(*this, accounting->GetPW().GetString())) return 0;
+                    if (!pw.Make(*this, accounting->GetPW())) return 0;
                     if (!writePJLDataDQ("@PJL SET ACCOUNTING_INFORMATION_SECUREPASSWORD=", pw.Get()))
                         return 0;
                 } else {

@@ -31,9 +31,10 @@ JavaText::~JavaText() {
     std::free(m_text);
 }
 
-void JavaText::Adopt(char* text) {
+void JavaText::Adopt(char* text, uint32_t length) {
     std::free(m_text);
     m_text = text;
+    m_length = text != nullptr ? length : 0;
 }
 
 JavaFields::JavaFields(JNIEnv* env, jobject object, jclass cls)
@@ -89,16 +90,17 @@ jobject JavaFields::Object(const char* name, const char* signature) {
 }
 
 void JavaFields::String(const char* name, JavaText& text) {
-    text.Adopt(nullptr);
+    text.Adopt(nullptr, 0);
     LocalRef<jstring> string(m_env, static_cast<jstring>(Object(name, kStringSignature)));
     if (!string) return;
-    char* bytes = getJavaStringBytes(m_env, string.get());
+    uint32_t length = 0;
+    char* bytes = ReadJavaStringBytes(m_env, string.get(), length);
     if (bytes == nullptr) {
         VPC_LOGE("ERROR : Can't read the string field %s\n", name);
         m_fOk = false;
         return;
     }
-    text.Adopt(bytes);
+    text.Adopt(bytes, length);
 }
 
 void JavaFields::SetInt(const char* name, jint value) {
@@ -149,6 +151,38 @@ jobject JavaList::Element(jint index) {
         return nullptr;
     }
     return element;
+}
+
+char* ReadJavaStringBytes(JNIEnv* env, jstring string, uint32_t& length) {
+    length = 0;
+    if (env == nullptr || string == nullptr) return nullptr;
+    LocalRef<jclass> cls(env, FindClassOrNull(env, "java/lang/String"));
+    if (!cls) return nullptr;
+    jmethodID getBytes = env->GetMethodID(cls.get(), "getBytes", "()[B");
+    if (getBytes == nullptr) {
+        DescribeAndClearException(env);
+        return nullptr;
+    }
+    LocalRef<jbyteArray> bytes(env, static_cast<jbyteArray>(env->CallObjectMethod(string, getBytes)));
+    if (DescribeAndClearException(env) || !bytes) return nullptr;
+    const jsize count = env->GetArrayLength(bytes.get());
+    if (count < 0) return nullptr;
+    // jsize is at most 2^31 - 1, so the terminator never wraps the size.
+    char* text = static_cast<char*>(std::malloc(static_cast<size_t>(count) + 1));
+    if (text == nullptr) {
+        // Out of memory is reported by the answer; throwing OutOfMemoryError
+        // here would leave the caller with a pending exception.
+        VPC_LOGE("ERROR : no memory for a string of %d bytes\n", static_cast<int>(count));
+        return nullptr;
+    }
+    if (count > 0) env->GetByteArrayRegion(bytes.get(), 0, count, reinterpret_cast<jbyte*>(text));
+    if (DescribeAndClearException(env)) {
+        std::free(text);
+        return nullptr;
+    }
+    text[count] = '\0';
+    length = static_cast<uint32_t>(count);
+    return text;
 }
 
 }  // namespace JNI
@@ -249,34 +283,8 @@ jstring newString(JNIEnv* env, const char* text) {
 }
 
 char* getJavaStringBytes(JNIEnv* env, jstring string) {
-    using VelmoraPDLComposer::JNI::FindClassOrNull;
-    using VelmoraPDLComposer::JNI::LocalRef;
-    if (env == nullptr || string == nullptr) return nullptr;
-    LocalRef<jclass> cls(env, FindClassOrNull(env, "java/lang/String"));
-    if (!cls) return nullptr;
-    jmethodID getBytes = env->GetMethodID(cls.get(), "getBytes", "()[B");
-    if (getBytes == nullptr) {
-        DescribeAndClearException(env);
-        return nullptr;
-    }
-    LocalRef<jbyteArray> bytes(env, static_cast<jbyteArray>(env->CallObjectMethod(string, getBytes)));
-    if (DescribeAndClearException(env) || !bytes) return nullptr;
-    const jsize length = env->GetArrayLength(bytes.get());
-    // jsize is at most 2^31 - 1, so the terminator never wraps the size.
-    char* text = static_cast<char*>(std::malloc(static_cast<size_t>(length) + 1));
-    if (text == nullptr) {
-        // Out of memory is reported by the answer; throwing OutOfMemoryError
-        // here would leave the caller with a pending exception.
-        VPC_LOGE("ERROR : no memory for a string of %d bytes\n", static_cast<int>(length));
-        return nullptr;
-    }
-    if (length > 0) env->GetByteArrayRegion(bytes.get(), 0, length, reinterpret_cast<jbyte*>(text));
-    if (DescribeAndClearException(env)) {
-        std::free(text);
-        return nullptr;
-    }
-    text[length] = '\0';
-    return text;
+    uint32_t length = 0;
+    return VelmoraPDLComposer::JNI::ReadJavaStringBytes(env, string, length);
 }
 
 }  // extern "C"

@@ -11,6 +11,9 @@
 
 #include <jni.h>
 
+#include <cstdint>
+
+#include "composer/common/VPC_String.h"
 #include "composer/jni/LocalRef.h"
 
 extern "C" {
@@ -48,7 +51,8 @@ jstring newString(JNIEnv* env, const char* text);
 // The bytes of String.getBytes() (the platform's default character set)
 // as a new NUL-terminated C string that the caller frees with free(); null
 // for a null string, when getBytes is missing or throws, or when memory ran
-// out. A string holding U+0000 ends at its first zero byte.
+// out. A string holding U+0000 ends at its first zero byte; the readers
+// use ReadJavaStringBytes below, which also gives the byte count.
 char* getJavaStringBytes(JNIEnv* env, jstring string);
 
 }  // extern "C"
@@ -59,8 +63,14 @@ namespace JNI {
 // The class of `name` as a local reference, or null (the exception cleared).
 jclass FindClassOrNull(JNIEnv* env, const char* name);
 
-// A C string made by getJavaStringBytes, freed with the object; "" while
-// it holds none (a null Java string reads as empty).
+// What getJavaStringBytes answers, with the number of bytes in `length`:
+// a U+0000 of the string is a zero byte among them (String.getBytes, unlike
+// the VM's modified UTF-8, encodes it so). `length` is 0 when the answer is
+// null.
+char* ReadJavaStringBytes(JNIEnv* env, jstring string, uint32_t& length);
+
+// The bytes of a Java string made by ReadJavaStringBytes, freed with the
+// object; empty while it holds none (a null Java string reads as empty).
 class JavaText {
   public:
     JavaText() = default;
@@ -68,11 +78,17 @@ class JavaText {
     JavaText(const JavaText&) = delete;
     JavaText& operator=(const JavaText&) = delete;
 
+    // The text up to its first zero byte.
     const char* c_str() const { return m_text != nullptr ? m_text : ""; }
-    void Adopt(char* text);
+    // Every byte of the string, zero bytes included: what the options whose
+    // checks must see the whole text (credentials, names) are made from.
+    Common::Util::VPC_String Whole() const { return Common::Util::VPC_String(c_str(), m_length); }
+    // Takes `text` (malloc'd, `length` bytes and a NUL, or null).
+    void Adopt(char* text, uint32_t length);
 
   private:
     char* m_text = nullptr;  // malloc'd, or null
+    uint32_t m_length = 0;   // bytes before the terminator
 };
 
 // The fields of one Java object. The first field that is missing (or a

@@ -3,6 +3,10 @@
 // application's number means something narrower than the option's int
 // constructor would make of it (colour only for 1, portrait only for 1,
 // FAX fine quality only for 1), the reader chooses the value itself.
+// Names and credentials are made from every byte of their Java strings, so
+// that a U+0000 inside one reaches the PJL header's checks (a credential
+// holding it is refused, a name has it blanked) instead of ending the text
+// there.
 #include <cstdint>
 
 #include "composer/common/JniException.h"
@@ -92,14 +96,14 @@ Step ReadDuplex(JNIEnv*, JavaFields& f, PrintOptionSet& set) {
 Step ReadJobName(JNIEnv*, JavaFields& f, PrintOptionSet& set) {
     JavaText name;
     f.String("jobName", name);
-    return Add(f, set, JobName(name.c_str()));
+    return Add(f, set, JobName(name.Whole()));
 }
 
 Step ReadConfidentialPrint(JNIEnv*, JavaFields& f, PrintOptionSet& set) {
     JavaText id, password;
     f.String("userID", id);
     f.String("password", password);
-    return Add(f, set, ConfidentialPrint(id.c_str(), password.c_str()));
+    return Add(f, set, ConfidentialPrint(id.Whole(), password.Whole()));
 }
 
 Step ReadManufacturerType(JNIEnv*, JavaFields& f, PrintOptionSet& set) {
@@ -131,8 +135,8 @@ Step ReadJobAccounting(JNIEnv*, JavaFields& f, PrintOptionSet& set) {
     const int group = f.Int("groupPermission") == 1 ? 1 : 0;
     f.Int("requiredIDEncryption");  // read, not used: an ID-only ID is always sent encrypted
     const int pwEncryption = f.Int("requiredPWEncryption") == 1 ? 1 : 0;
-    if (idOnly) return Add(f, set, JobAccounting(id.c_str(), group));
-    return Add(f, set, JobAccounting(id.c_str(), password.c_str(), group, pwEncryption));
+    if (idOnly) return Add(f, set, JobAccounting(id.Whole(), group));
+    return Add(f, set, JobAccounting(id.Whole(), password.Whole(), group, pwEncryption));
 }
 
 Step ReadColorScaleMode(JNIEnv*, JavaFields& f, PrintOptionSet& set) {
@@ -142,7 +146,7 @@ Step ReadColorScaleMode(JNIEnv*, JavaFields& f, PrintOptionSet& set) {
 Step ReadSecurePrint(JNIEnv*, JavaFields& f, PrintOptionSet& set) {
     JavaText id;
     f.String("id", id);
-    return Add(f, set, SecurePrint(id.c_str()));
+    return Add(f, set, SecurePrint(id.Whole()));
 }
 
 Step ReadDocumentQuality(JNIEnv*, JavaFields& f, PrintOptionSet& set) {

@@ -2,6 +2,11 @@
 // secure and confidential print identities and job accounting. Each object
 // owns deep copies of its strings, so it may outlive the buffers it was
 // built from; the getters hand out references to the stored strings.
+//
+// The names and credentials can also be made from VPC_Strings, whose every
+// byte they keep: the Java reader makes them so, and a zero byte inside a
+// text then stays in it for the PJL header's checks to see, where a C
+// string would have ended there.
 #pragma once
 
 #include <cstdint>
@@ -32,6 +37,7 @@ class TempFolder : public HeapCopyable<TempFolder, IPrintOptionAttribute> {
 class JobName : public HeapCopyable<JobName, IPrintOptionAttribute> {
   public:
     explicit JobName(const char* jobName);
+    explicit JobName(const Common::Util::VPC_String& jobName);
     ~JobName() override = default;
 
     const Common::Util::VPC_String& GetJobName() const { return m_strJobName; }
@@ -54,6 +60,7 @@ class UserName : public HeapCopyable<UserName, IPrintOptionAttribute> {
 class SecurePrint : public HeapCopyable<SecurePrint, IPrintOptionAttribute> {
   public:
     explicit SecurePrint(const char* id);
+    explicit SecurePrint(const Common::Util::VPC_String& id);
     ~SecurePrint() override = default;
 
     const Common::Util::VPC_String& GetID() const { return m_strID; }
@@ -65,6 +72,7 @@ class SecurePrint : public HeapCopyable<SecurePrint, IPrintOptionAttribute> {
 class ConfidentialPrint : public HeapCopyable<ConfidentialPrint, IPrintOptionAttribute> {
   public:
     ConfidentialPrint(const char* id, const char* password);
+    ConfidentialPrint(const Common::Util::VPC_String& id, const Common::Util::VPC_String& password);
     ~ConfidentialPrint() override = default;
 
     const Common::Util::VPC_String& GetID() const { return m_strID; }
@@ -79,8 +87,11 @@ class JobAccounting : public HeapCopyable<JobAccounting, IPrintOptionAttribute> 
   public:
     // ID-only exactly when the password is empty (or null).
     JobAccounting(const char* id, const char* password, int groupPermission, int pwEncryption);
+    JobAccounting(const Common::Util::VPC_String& id, const Common::Util::VPC_String& password,
+                  int groupPermission, int pwEncryption);
     // ID only: empty password, no password encryption.
     JobAccounting(const char* id, int groupPermission);
+    JobAccounting(const Common::Util::VPC_String& id, int groupPermission);
     ~JobAccounting() override = default;
 
     const Common::Util::VPC_String& GetID() const { return m_strID; }

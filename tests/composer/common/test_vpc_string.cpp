@@ -39,6 +39,16 @@ TEST(VPCStringTest, ConstructionAndAssignment) {
     b = none;
     EXPECT_EQ(0u, b.GetLength());
     EXPECT_FALSE(b.TrimAll());
+
+    // Made with a length, the string keeps a zero byte inside, also in copies.
+    VPC_String held("ab\0cd", 5);
+    VPC_String copy(held);
+    b = held;
+    for (const VPC_String* s : {&held, &copy, &b}) {
+        EXPECT_EQ(5u, s->GetLength());
+        EXPECT_EQ(0, std::memcmp("ab\0cd", s->GetString(), 6));
+    }
+    EXPECT_FALSE(VPC_String(nullptr, 3).TrimAll());
 }
 
 TEST(VPCStringTest, AttachStringAndInteger) {

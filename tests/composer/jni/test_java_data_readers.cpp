@@ -194,6 +194,48 @@ TEST_F(JavaDataReadersTest, StringOptionsReadTheDefaultCharsetAndNullAsEmpty) {
     EXPECT_STREQ("", b->GetPW().GetString());
 }
 
+TEST_F(JavaDataReadersTest, AU0000ArrivesAsAZeroByteThatTheTextKeeps) {
+    // "ab", U+0000, "cd" (C0 80 is U+0000 in the VM's modified UTF-8): the
+    // default character set gives a single zero byte, and the options keep
+    // every byte after it.
+    const char* text =
+        "ab\xC0\x80"
+        "cd";
+    const std::string bytes("ab\0cd", 5);
+    jstring string = env->NewStringUTF(text);
+    ASSERT_EQ(5, env->GetStringLength(string));
+    uint32_t length = 99;
+    char* read = VelmoraPDLComposer::JNI::ReadJavaStringBytes(env, string, length);
+    ASSERT_NE(nullptr, read);
+    EXPECT_EQ(bytes, std::string(read, length));
+    std::free(read);
+
+    jobject secure = Option("SecurePrint");
+    SetString(secure, "id", text);
+    jobject name = Option("JobName");
+    SetString(name, "jobName", text);
+    jobject account = Option("JobAccounting");
+    SetString(account, "userID", text);
+    SetString(account, "password", text);
+    jobject confidential = Option("ConfidentialPrint");
+    SetString(confidential, "userID", text);
+    SetString(confidential, "password", text);
+    PrintOptionSet set;
+    ASSERT_TRUE(Read({secure, name, account, confidential}, set));
+    auto whole = [&](const VelmoraPDLComposer::Common::Util::VPC_String& s) {
+        return std::string(s.GetString(), s.GetLength());
+    };
+    EXPECT_EQ(bytes, whole(Get<SecurePrint>(set, IPrintOptionAttribute::ATTRIBUTETYPE_SECUREPRINT)->GetID()));
+    EXPECT_EQ(bytes, whole(Get<JobName>(set, IPrintOptionAttribute::ATTRIBUTETYPE_JOBNAME)->GetJobName()));
+    const JobAccounting* a = Get<JobAccounting>(set, IPrintOptionAttribute::ATTRIBUTETYPE_JOBACCOUNTING);
+    EXPECT_EQ(bytes, whole(a->GetID()));
+    EXPECT_EQ(bytes, whole(a->GetPW()));
+    const ConfidentialPrint* c =
+        Get<ConfidentialPrint>(set, IPrintOptionAttribute::ATTRIBUTETYPE_CONFIDENTIALPRINT);
+    EXPECT_EQ(bytes, whole(c->GetID()));
+    EXPECT_EQ(bytes, whole(c->GetPW()));
+}
+
 TEST_F(JavaDataReadersTest, PdlTypesWithTheirTypeInfo) {
     jobject vpl = Option("VPLTypeInfo");
     SetString(vpl, "ctsFilePath", "/data/p.cts");

@@ -25,6 +25,7 @@
 namespace {
 
 using namespace VelmoraPDLComposer::PrintOptionAttribute;
+using VelmoraPDLComposer::Common::Util::VPC_String;
 using VelmoraPDLComposer::DataStream::IDataOutput;
 using VelmoraPDLComposer::DataStream::IPrintingStatusMonitor;
 using VelmoraPDLComposer::DataStream::OutputDataStreamLittleEndian;
@@ -287,6 +288,16 @@ TEST(PJLHeader, NamesCannotBreakOutOfTheirQuotedValue) {
     EXPECT_EQ(r.text,
               "@PJL SET USERNAME=\"bob %-12345X\"\r\n@PJL SET COPIES=1\r\n"
               "@PJL SET JOBNAME=\"a   @PJL SET HOLD=ON  \"\r\n");
+    // A zero byte inside a name is a control byte like the others.
+    const HeaderRun z = RunHeader([&](PrintOptionSet& o) {
+        o.Add(JobName(VPC_String("j\0k", 3)));
+        o.Add(ConfidentialPrint(VPC_String("i\0d", 3), VPC_String("pw")));
+    });
+    EXPECT_EQ(z.result, 1);
+    EXPECT_EQ(z.text,
+              "@PJL SET HOLD=ON\r\n@PJL SET HOLDTYPE=PRIVATE\r\n@PJL SET PRINTMODE=PRINT\r\n"
+              "@PJL SET HOLDKEY=\"pw\"\r\n@PJL SET USERNAME=\"i d\"\r\n@PJL SET COPIES=1\r\n"
+              "@PJL SET JOBNAME=\"j k\"\r\n");
 }
 
 // A credential that cannot go out as given, because it does not fit its
@@ -354,6 +365,17 @@ TEST(PJLHeader, CredentialsThatCannotGoOutAsGivenAreRefused) {
         {"clear accounting password with a tab",
          [](PrintOptionSet& o) { o.Add(JobAccounting("acc", "p\tw", 0, 0)); }, false,
          accountingBefore + "@PJL SET ACCOUNTING_INFORMATION_USERID=\"acc\"\r\n"},
+        // A zero byte inside, clear or encrypted: the text would go out cut.
+        {"secure ID with a zero byte", [](PrintOptionSet& o) { o.Add(SecurePrint(VPC_String("ab\0cd", 5))); },
+         false, secureBefore},
+        {"ID-only accounting with a zero byte",
+         [](PrintOptionSet& o) { o.Add(JobAccounting(VPC_String("ac\0c", 4), 0)); }, false, accountingBefore},
+        {"encrypted accounting password with a zero byte",
+         [](PrintOptionSet& o) { o.Add(JobAccounting(VPC_String("acc"), VPC_String("pw\0tail", 7), 0, 1)); },
+         false,
+         accountingBefore +
+             "@PJL SET ACCOUNTING_INFORMATION_USERID=\"acc\"\r\n@PJL SET SEEDTABLEINDEX=<IDX>\r\n"
+             "@PJL SET VLMGOLDENKEY=<GOLDEN>\r\n"},
         // Every other byte goes out as it is, beyond ASCII too.
         {"clear credentials of printable and UTF-8 bytes",
          [](PrintOptionSet& o) { o.Add(JobAccounting("\xC3\xA9 <&>'", "~!@# $%", 0, 0)); }, true, ""},
