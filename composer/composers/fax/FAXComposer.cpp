@@ -99,6 +99,12 @@ double FAXComposer::getScaleRateY() const {
     return FaxPageGeometry::getScaleRateY(m_printOptionSet);
 }
 
+double FAXComposer::getRealScaleRateY() const {
+    const auto* media = GetOption<Media>(m_printOptionSet, IPrintOptionAttribute::ATTRIBUTETYPE_MEDIA);
+    if (media == nullptr || media->GetMediaHeight() <= 0) return 0;
+    return double(getFaxRealHeight()) / double(media->GetMediaHeight());
+}
+
 uint32_t FAXComposer::getFaxRealHeight() const {
     return FaxPageGeometry::getFaxRealHeight(m_printOptionSet);
 }

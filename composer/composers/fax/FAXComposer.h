@@ -103,6 +103,9 @@ class FAXComposer : public IPDLComposer, public IFrameBufferNotifier, public IWr
     uint32_t getFaxHeight() const;
     double getScaleRateX() const;
     double getScaleRateY() const;
+    // The rate from the Media option's dots down to the fax lines of the
+    // job's quality; 0 without a usable Media option or fax line count.
+    double getRealScaleRateY() const;
 
   protected:
     // Fax lines of the page for the job's quality (1 standard, any other

@@ -355,6 +355,7 @@ TEST_F(FaxJobTest, A4Figures) {
         EXPECT_EQ(2443u, composer.getFaxHeight());
         EXPECT_DOUBLE_EQ(1728.0 / 2480, composer.getScaleRateX());
         EXPECT_DOUBLE_EQ(2443.0 / 3507, composer.getScaleRateY());
+        EXPECT_DOUBLE_EQ(double(c.lines) / 3507, composer.getRealScaleRateY());
         EXPECT_EQ(c.lines, composer.getFaxRealHeight());
         EXPECT_EQ(c.dpiY, composer.getDPIY());
         uint32_t count = 0, widthBytes = 0;
