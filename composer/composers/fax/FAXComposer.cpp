@@ -389,7 +389,12 @@ int FAXComposer::completedToMakeBandDataFB(int bandIndex, unsigned char* bandDat
     const int ok = readAndEncode(wanted, got);
     g_nTotalFaxLinesRead += got;
     std::printf("nTotalCnt = %d\r\n", static_cast<int>(g_nTotalFaxLinesRead));
-    m_pBandedStream->CopyPreBuffer(kPreBufferLines * stride);
+    // The last rows of the band go aside for the next band's first reads.
+    // After the page's last band the window stays where it is, and the page
+    // end reads the fax lines that remain across the rows kept aside from
+    // the band before and the last band: a last band shorter than the copy
+    // would otherwise take the band before's rows out of reach.
+    if (m_nReceivedLines < m_nFaxHeight) m_pBandedStream->CopyPreBuffer(kPreBufferLines * stride);
     if (ok == 0) return 0;
 
     notifyBandProgress(static_cast<uint32_t>(bandIndex), m_nBandCount);

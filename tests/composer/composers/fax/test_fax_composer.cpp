@@ -267,6 +267,12 @@ TEST_F(FaxJobTest, WholePagesReadBackByLibtiff) {
         // 2440 painted lines: the last band holds 8, fewer than the rows
         // copied aside after each band.
         {"fine, a last band of 8 lines", 2, -1, 3502, 2383, 196},
+        // Last bands of 1 to 4 lines (2433, 3458, 3459 and 3460 painted
+        // lines): the page end reads rows of the band before as well.
+        {"standard, a last band of 1 line", 1, -1, 3492, 1179, 98},
+        {"fine, a last band of 2 lines", 2, -1, 4963, 2383, 196},
+        {"standard, a last band of 3 lines", 1, -1, 4965, 1179, 98},
+        {"standard, a last band of 4 lines", 1, -1, 4966, 1179, 98},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
