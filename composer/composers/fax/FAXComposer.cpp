@@ -309,10 +309,9 @@ int FAXComposer::initFaxScallerForFAX(unsigned char* buffer) {
     if (m_pImageReader == nullptr || m_pImageReader->init() != LumImgLib::StatusOk) return 0;
 
     // The scaler the option set asks for, as the image controllers choose it.
-    const LumImgLib::SharedPtr<LumImgLib::Scaler> scaler =
-        PageDataController::ImageController::CreateScaler(m_printOptionSet);
-    if (!scaler) return 0;
-    m_pImageReader->setScaler(scaler);
+    m_pScaler = PageDataController::ImageController::CreateScaler(m_printOptionSet);
+    if (!m_pScaler) return 0;
+    m_pImageReader->setScaler(m_pScaler);
     m_pImageReader->setDestImageFormat(kScaledFormat);
     const uint32_t budget = PrintJob::GetAvailableImageLirarySize() / 2;
     m_pImageReader->workingBudget = budget;
@@ -342,6 +341,7 @@ int FAXComposer::writeBandData(unsigned char* rows, uint32_t lines) {
 void FAXComposer::deinitScallerForFAX() {
     if (m_pImageReader != nullptr) m_pImageReader->finish();
     m_pImageReader.reset();
+    m_pScaler = LumImgLib::SharedPtr<LumImgLib::Scaler>();
     m_pBandedStream = nullptr;
     if (m_pImageLibInit != nullptr && *m_pImageLibInit) LumImgLib::Deinit();
     m_pImageLibInit.reset();
@@ -370,6 +370,27 @@ int FAXComposer::readAndEncode(uint32_t lines, uint32_t& linesRead) {
     return 1;
 }
 
+uint32_t FAXComposer::faxLinesWithinReach(uint32_t lines) {
+    // The raw decoder reads whole rows from the stream, exactly those the
+    // scaler asked for: its position tells the rows the scaler has taken.
+    uint32_t position = 0;
+    if (!m_pScaler || m_nRowBytes == 0 || !m_pBandedStream->tell(position)) return 0;
+    const uint32_t taken = position / m_nRowBytes;
+    const uint32_t unread = m_nBufferedLines > taken ? m_nBufferedLines - taken : 0;
+    if (m_pScaler->getSourceScanlinesNeeded(lines) <= unread) return lines;
+    // The scaler's demand grows with the lines asked: the most that fit.
+    uint32_t fits = 0, tooMany = lines;
+    while (tooMany - fits > 1) {
+        const uint32_t mid = fits + (tooMany - fits) / 2;
+        if (m_pScaler->getSourceScanlinesNeeded(mid) <= unread) {
+            fits = mid;
+        } else {
+            tooMany = mid;
+        }
+    }
+    return fits;
+}
+
 int FAXComposer::completedToMakeBandDataFB(int bandIndex, unsigned char* bandData, int, int lines,
                                            int rowStride, int) {
     uint32_t n = lines > 0 ? static_cast<uint32_t>(lines) : 0;
@@ -379,10 +400,13 @@ int FAXComposer::completedToMakeBandDataFB(int bandIndex, unsigned char* bandDat
     m_pBandedStream->SetBuffer(bandData, m_nBufferedLines * stride, (m_nBufferedLines + n) * stride);
     m_nBufferedLines += n;
 
-    // Two painted lines behind the painted part of the page: the source rows
-    // of these fax lines are in this band or in the copy of the last one.
+    // Two painted lines behind the painted part of the page, as far as the
+    // scaler can go from the painted rows: the source rows of these fax
+    // lines are in this band or in the copy of the last one.
     const uint32_t behind = m_nReceivedLines < 2 ? 0 : m_nReceivedLines - 2;
-    const uint32_t target = static_cast<uint32_t>(behind * (double(getFaxRealHeight()) / m_nFaxHeight));
+    uint32_t target = static_cast<uint32_t>(behind * (double(getFaxRealHeight()) / m_nFaxHeight));
+    target = target > m_nFaxLinesRead ? m_nFaxLinesRead + faxLinesWithinReach(target - m_nFaxLinesRead)
+                                      : m_nFaxLinesRead;
     const uint32_t wanted = target - m_nFaxLinesRead;
     m_nFaxLinesRead = target;
     uint32_t got = 0;

@@ -12,10 +12,12 @@
 // a banded memory stream onto the virtual raw image of the whole page; an
 // image reader over a raw decoder reads that image through a scaler that
 // changes only its height, to the fax line count, and the scaled rows go to
-// the FAX encoder, which binarises them and writes the page file. The reader
-// stays two painted lines behind the painted part of the page, so the source
-// rows the scaler needs lie in the current band or in the last rows of the
-// band before it (the stream's pre-buffer).
+// the FAX encoder, which binarises them and writes the page file. Each band
+// step reads the fax lines down to two painted lines above the painted part's
+// end, but never more than the scaler can make from the rows painted so far
+// (the adaptive scaler looks further ahead when it enlarges), so the source
+// rows it needs lie in the current band or in the last rows of the band
+// before it (the stream's pre-buffer).
 //
 // Job options are checked before anything is made: paper outside the fax
 // table, unusable media sizes, a missing PDL type, FAX type info or folder,
@@ -32,13 +34,14 @@
 #include "composer/raster/FrameBuffer.h"
 #include "composer/raster/IFrameBufferNotifier.h"
 #include "composer/stream/IOutputStream.h"
+#include "imagelib/core/SharedPtr.h"
+#include "imagelib/scaler/Scaler.h"
 
 namespace LumImgLib {
 class BandedMemoryIOStream;
 class FileIOStream;
 class ImageEncoder;
 class ImageReader;
-class Scaler;
 }  // namespace LumImgLib
 
 namespace VelmoraPDLComposer {
@@ -131,6 +134,9 @@ class FAXComposer : public IPDLComposer, public IFrameBufferNotifier, public IWr
     // fax lines read are added to `linesRead`. 0 after a failure, logged
     // and notified.
     int readAndEncode(uint32_t lines, uint32_t& linesRead);
+    // Of the next `lines` fax lines, the most that the page's scaler can
+    // make from the painted rows the reader has not taken yet.
+    uint32_t faxLinesWithinReach(uint32_t lines);
     // Rows of the read buffer: the fax lines of one band of a page painted
     // `faxHeight` lines high, and the rows copied aside after each band.
     uint32_t readBufferLinesFor(uint32_t faxHeight) const;
@@ -153,6 +159,7 @@ class FAXComposer : public IPDLComposer, public IFrameBufferNotifier, public IWr
     std::unique_ptr<LumImgLib::ImageEncoder> m_pFaxEncoder;  // the current (or last) page's
     LumImgLib::FileIOStream* m_pPageFile;                    // the file m_pFaxEncoder writes; owned by it
     std::unique_ptr<LumImgLib::ImageReader> m_pImageReader;  // the current page's
+    LumImgLib::SharedPtr<LumImgLib::Scaler> m_pScaler;       // the current page's reader's
     LumImgLib::BandedMemoryIOStream* m_pBandedStream;        // the reader's input; owned by its decoder
     std::unique_ptr<bool> m_pImageLibInit;                   // the answer of the page's LumImgLib::Init
     uint32_t m_nRowBytes;  // bytes of every row that passes: 24-bit, 4-aligned

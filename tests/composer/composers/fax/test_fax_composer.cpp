@@ -244,7 +244,8 @@ std::vector<long> Progress(const vpc_test::StatusRecorder& status) {
 
 }  // namespace
 
-// One page in each quality and with each scaler: libtiff finds one Group 4
+// One page in each quality and with each scaler, reduced and enlarged to the
+// fax lines, and pages whose last band is short: libtiff finds one Group 4
 // page of the fax size and resolution, min-is-white, 1 bit; tiffinfo agrees;
 // the black rectangle lies where the layout placed it; the blue and red
 // patches are as dark as their own gray (so the painted blue, green, red
@@ -273,6 +274,13 @@ TEST_F(FaxJobTest, WholePagesReadBackByLibtiff) {
         {"fine, a last band of 2 lines", 2, -1, 4963, 2383, 196},
         {"standard, a last band of 3 lines", 1, -1, 4965, 1179, 98},
         {"standard, a last band of 4 lines", 1, -1, 4966, 1179, 98},
+        // Fewer painted lines than fax lines (1114, 1537 and 1672): each
+        // scaler enlarges, the adaptive one looking further ahead.
+        {"standard, bilinear, enlarging", 1, -1, 1600, 1179, 98},
+        {"fine, bilinear, enlarging", 2, 0, 2206, 2383, 196},
+        {"standard, adaptive, enlarging", 1, 1, 1600, 1179, 98},
+        {"fine, adaptive, enlarging", 2, 1, 1600, 2383, 196},
+        {"fine, adaptive, enlarging a little", 2, 1, 2400, 2383, 196},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
