@@ -18,10 +18,10 @@
 #include "composer/pagedata/Page.h"
 #include "composer/raster/FaxPageGeometry.h"
 #include "composer/raster/ImageController.h"
+#include "composer/raster/TemporaryImageStream.h"
 #include "composer/stream/OutputDataStreamBigEndian.h"
 #include "imagelib/codec/RawDecoder.h"
 #include "imagelib/core/Log.h"
-#include "imagelib/io/FileIOStream.h"
 #include "imagelib/reader/ImageReader.h"
 #include "imagelib/tiff/FAXEncoder.h"
 
@@ -47,6 +47,10 @@ const LumImgLib::ImageFormat kScaledFormat(LumImgLib::ColorSpaceRGB, 8, 4);
 // controllers, and its spare argument.
 constexpr int kFrameBufferColorOrder = 0;
 constexpr int kFrameBufferSpare = 1;
+
+// The start of the name a page's file has until its page has ended whole:
+// hidden, and never a page's name.
+const char kUnfinishedPagePrefix[] = ".fax_page_";
 
 // Fax lines read by the band steps of every page so far: the diagnostic
 // line after each band.
@@ -226,14 +230,24 @@ int FAXComposer::beginPage(uint32_t pageNo, const IDocument* document, uint16_t 
 
     // The previous page's encoder (and with it its file) goes first.
     m_pFaxEncoder.reset();
-    m_pPageFile = new (std::nothrow)
-        LumImgLib::FileIOStream(path.GetString(), LumImgLib::FileIOStream::ModeReadWrite, true);
+    m_pPageFile = nullptr;
+    // The page is written under a name of its own in the folder of its
+    // name, made and created in one step so that no other file is taken
+    // over; endPage gives it the page's name once the page is whole.
+    try {
+        m_strPagePath = path.GetString();
+        const std::string folder = m_strPagePath.substr(0, m_strPagePath.rfind('/'));  // folder + "/" + ...
+        m_pPageFile = TempFileIOStream::Create(folder, kUnfinishedPagePrefix);
+    } catch (const std::bad_alloc&) {
+        m_pPageFile = nullptr;
+    }
     const LumImgLib::SharedPtr<LumImgLib::IOStream> file(m_pPageFile);
     auto* encoder = m_pPageFile != nullptr ? new (std::nothrow) LumImgLib::FAXEncoder(file) : nullptr;
     m_pFaxEncoder.reset(encoder);
-    if (m_pPageFile == nullptr || !m_pPageFile->isOpen() || encoder == nullptr) {
+    if (encoder == nullptr) {
         VPC_LOGE("ERROR - the page file %s cannot be created\n", path.GetString());
         notifyError(IPrintingStatusMonitor::PRINTING_ERRORTYPE_GENERAL);
+        m_pPageFile = nullptr;  // gone with `file`
         return 0;
     }
     const LumImgLib::ImageInfo info(kScaledFormat, getFaxWidth(), getFaxRealHeight(), getDPIX(), getDPIY());
@@ -242,11 +256,13 @@ int FAXComposer::beginPage(uint32_t pageNo, const IDocument* document, uint16_t 
     if (encoder->start() != LumImgLib::StatusOk) {
         VPC_LOGE("ERROR - the FAX encoder does not start\n");
         notifyError(IPrintingStatusMonitor::PRINTING_ERRORTYPE_GENERAL);
+        abandonPage();
         return 0;
     }
     if (initFaxScallerForFAX(nullptr) == 0) {
         VPC_LOGE("ERROR - initFaxScallerForFAX\n");
         notifyError(IPrintingStatusMonitor::PRINTING_ERRORTYPE_GENERAL);
+        abandonPage();
         return 0;
     }
     m_nBufferedLines = 0;
@@ -260,10 +276,13 @@ int FAXComposer::printPage(const IDocument* document) {
     if (document == nullptr || document->m_nDocumentType != IDocument::DOCUMENT_TYPE_PAGE) {
         VPC_LOGE("Error - Document this is not Page\n");
         notifyError(IPrintingStatusMonitor::PRINTING_ERRORTYPE_GENERAL);
+        abandonPage();
         return 0;
     }
+    // A band step that failed or a cancel stops the drawing.
     if (m_pFrameBuffer->draw(static_cast<const PageData::Page*>(document)) == 0) {
         VPC_LOGE("ERROR - m_pFrameBuffer->draw");
+        abandonPage();
         return 0;
     }
     return 1;
@@ -273,18 +292,29 @@ int FAXComposer::endPage(uint32_t pageNo, const IDocument* document, uint16_t co
     // The fax lines below the last band step, fewer than the read buffer
     // holds: read until the reader has no more.
     uint32_t got = 0;
-    if (readAndEncode(std::numeric_limits<uint32_t>::max(), got) == 0) return 0;
+    if (readAndEncode(std::numeric_limits<uint32_t>::max(), got) == 0) {
+        abandonPage();
+        return 0;
+    }
     // Finishing writes the strip and the directory and closes the TIFF; a
-    // full disk shows here or when the file is closed.
+    // full disk shows here or when the file is closed. Only then does the
+    // file take the page's name.
     const bool finished = m_pFaxEncoder->finish() == LumImgLib::StatusOk;
-    const bool closed = m_pPageFile->close();
+    const bool named = finished && m_pPageFile->Keep(m_strPagePath);
     deinitScallerForFAX();
-    if (!finished || !closed) {
+    if (!named) {
         VPC_LOGE("ERROR - the page file could not be completed\n");
         notifyError(IPrintingStatusMonitor::PRINTING_ERRORTYPE_GENERAL);
+        abandonPage();
         return 0;
     }
     return IPDLComposer::endPage(pageNo, document, copies);
+}
+
+void FAXComposer::abandonPage() {
+    deinitScallerForFAX();
+    m_pFaxEncoder.reset();
+    m_pPageFile = nullptr;
 }
 
 // --- Reader ---

@@ -19,6 +19,12 @@
 // rows it needs lie in the current band or in the last rows of the band
 // before it (the stream's pre-buffer).
 //
+// A page file appears in the folder only once its page is complete: the
+// encoder writes it under a name of its own in the same folder, and the
+// page's end renames it after the encoder's finish and the file's close
+// succeeded. A page that fails or is cancelled removes its file; the files
+// of finished pages stay.
+//
 // Job options are checked before anything is made: paper outside the fax
 // table, unusable media sizes, a missing PDL type, FAX type info or folder,
 // and a folder that cannot be written are refused with error 99.
@@ -27,6 +33,7 @@
 #include <atomic>
 #include <cstdint>
 #include <memory>
+#include <string>
 
 #include "composer/common/IWriteStreamNotifier.h"
 #include "composer/composers/IPDLComposer.h"
@@ -39,13 +46,13 @@
 
 namespace LumImgLib {
 class BandedMemoryIOStream;
-class FileIOStream;
 class ImageEncoder;
 class ImageReader;
 }  // namespace LumImgLib
 
 namespace VelmoraPDLComposer {
 namespace PDLComposer {
+class TempFileIOStream;
 namespace FAXComposer {
 
 class FAXComposer : public IPDLComposer, public IFrameBufferNotifier, public IWriteStreamNotifier {
@@ -71,15 +78,19 @@ class FAXComposer : public IPDLComposer, public IFrameBufferNotifier, public IWr
     // The base notifications only.
     int beginJob(uint32_t totalPageCount) override;
     int endJob(uint32_t totalPageCount) override;
-    // Creates the page file and its encoder and sets up the page's reader.
-    // A file that cannot be created, an encoder that does not start or a
-    // reader that cannot be set up fail the page with error 99.
+    // Creates the page's file under a name of its own and its encoder and
+    // sets up the page's reader. A file that cannot be created, an encoder
+    // that does not start or a reader that cannot be set up fail the page
+    // with error 99.
     int beginPage(uint32_t pageNo, const IDocument* document, uint16_t copies) override;
-    // Paints the page; the bands arrive in completedToMakeBandDataFB.
+    // Paints the page; the bands arrive in completedToMakeBandDataFB. A
+    // page that fails or is cancelled here removes its file.
     int printPage(const IDocument* document) override;
-    // The page's last fax lines, then the page file is completed and closed
-    // and the reader released. A failure fails the page with error 99: a
-    // page file that is not complete never counts as printed.
+    // The page's last fax lines, then the page file is completed, closed
+    // and given its name, folder + "/" + prefix + page number (replacing a
+    // file of that name), and the reader released. A failure fails the page
+    // with error 99 and removes its file: a page file that is not complete
+    // never counts as printed.
     int endPage(uint32_t pageNo, const IDocument* document, uint16_t copies) override;
     // The blank back of a duplex sheet makes no file.
     int printBlankPage() override;
@@ -129,6 +140,9 @@ class FAXComposer : public IPDLComposer, public IFrameBufferNotifier, public IWr
     int writeBandData(unsigned char* rows, uint32_t lines);
     // Finishes and deletes the page's reader and its library initialisation.
     void deinitScallerForFAX();
+    // A page that will not end: its reader and encoder go, and with the
+    // encoder its unfinished file.
+    void abandonPage();
 
     // Reads `lines` fax lines (in read-buffer pieces) and encodes them; the
     // fax lines read are added to `linesRead`. 0 after a failure, logged
@@ -157,7 +171,8 @@ class FAXComposer : public IPDLComposer, public IFrameBufferNotifier, public IWr
     std::unique_ptr<unsigned char[]> m_pReadBuffer;          // the scaled rows of one step
     uint32_t m_nReadBufferLines;                             // rows m_pReadBuffer holds
     std::unique_ptr<LumImgLib::ImageEncoder> m_pFaxEncoder;  // the current (or last) page's
-    LumImgLib::FileIOStream* m_pPageFile;                    // the file m_pFaxEncoder writes; owned by it
+    TempFileIOStream* m_pPageFile;  // the file m_pFaxEncoder writes, under its own name; owned by it
+    std::string m_strPagePath;      // the name the page's file takes when the page ends
     std::unique_ptr<LumImgLib::ImageReader> m_pImageReader;  // the current page's
     LumImgLib::SharedPtr<LumImgLib::Scaler> m_pScaler;       // the current page's reader's
     LumImgLib::BandedMemoryIOStream* m_pBandedStream;        // the reader's input; owned by its decoder
