@@ -400,13 +400,18 @@ int FAXComposer::readAndEncode(uint32_t lines, uint32_t& linesRead) {
     return 1;
 }
 
-uint32_t FAXComposer::faxLinesWithinReach(uint32_t lines) {
+uint32_t FAXComposer::unreadPaintedRows() {
     // The raw decoder reads whole rows from the stream, exactly those the
     // scaler asked for: its position tells the rows the scaler has taken.
     uint32_t position = 0;
-    if (!m_pScaler || m_nRowBytes == 0 || !m_pBandedStream->tell(position)) return 0;
+    if (m_nRowBytes == 0 || !m_pBandedStream->tell(position)) return 0;
     const uint32_t taken = position / m_nRowBytes;
-    const uint32_t unread = m_nBufferedLines > taken ? m_nBufferedLines - taken : 0;
+    return m_nBufferedLines > taken ? m_nBufferedLines - taken : 0;
+}
+
+uint32_t FAXComposer::faxLinesWithinReach(uint32_t lines) {
+    if (!m_pScaler) return 0;
+    const uint32_t unread = unreadPaintedRows();
     if (m_pScaler->getSourceScanlinesNeeded(lines) <= unread) return lines;
     // The scaler's demand grows with the lines asked: the most that fit.
     uint32_t fits = 0, tooMany = lines;
@@ -443,12 +448,17 @@ int FAXComposer::completedToMakeBandDataFB(int bandIndex, unsigned char* bandDat
     const int ok = readAndEncode(wanted, got);
     g_nTotalFaxLinesRead += got;
     std::printf("nTotalCnt = %d\r\n", static_cast<int>(g_nTotalFaxLinesRead));
-    // The last rows of the band go aside for the next band's first reads.
-    // After the page's last band the window stays where it is, and the page
-    // end reads the fax lines that remain across the rows kept aside from
-    // the band before and the last band: a last band shorter than the copy
-    // would otherwise take the band before's rows out of reach.
-    if (m_nReceivedLines < m_nFaxHeight) m_pBandedStream->CopyPreBuffer(kPreBufferLines * stride);
+    // The last rows of the band go aside for the next band's first reads:
+    // at least 10, and every row the reader has not taken yet, which on a
+    // page reduced several times in height lie further back. After the
+    // page's last band the window stays where it is, and the page end reads
+    // the fax lines that remain across the rows kept aside from the band
+    // before and the last band: a last band shorter than the copy would
+    // otherwise take the band before's rows out of reach.
+    if (m_nReceivedLines < m_nFaxHeight) {
+        const uint32_t unread = unreadPaintedRows();
+        m_pBandedStream->CopyPreBuffer((unread > kPreBufferLines ? unread : kPreBufferLines) * stride);
+    }
     if (ok == 0) return 0;
 
     notifyBandProgress(static_cast<uint32_t>(bandIndex), m_nBandCount);

@@ -16,8 +16,9 @@
 // step reads the fax lines down to two painted lines above the painted part's
 // end, but never more than the scaler can make from the rows painted so far
 // (the adaptive scaler looks further ahead when it enlarges), so the source
-// rows it needs lie in the current band or in the last rows of the band
-// before it (the stream's pre-buffer).
+// rows it needs lie in the current band or in the rows of the band before it
+// that the stream keeps aside (its pre-buffer: every row the reader has not
+// taken yet, and at least the last 10).
 //
 // A page file appears in the folder only once its page is complete: the
 // encoder writes it under a name of its own in the same folder, and the
@@ -59,7 +60,8 @@ class FAXComposer : public IPDLComposer, public IFrameBufferNotifier, public IWr
   public:
     // Lines of each frame-buffer band.
     static constexpr uint32_t kBandHeight = 128;
-    // Rows of each band kept aside for the reader's next band step.
+    // Rows of each band kept aside for the reader's next band step, at
+    // least; also every row the reader has not taken yet.
     static constexpr uint32_t kPreBufferLines = 10;
     static constexpr uint32_t kDPIX = 203;
     static constexpr uint32_t kDPIYStandard = 98;
@@ -148,6 +150,8 @@ class FAXComposer : public IPDLComposer, public IFrameBufferNotifier, public IWr
     // fax lines read are added to `linesRead`. 0 after a failure, logged
     // and notified.
     int readAndEncode(uint32_t lines, uint32_t& linesRead);
+    // Painted rows of the page that the reader has not taken yet.
+    uint32_t unreadPaintedRows();
     // Of the next `lines` fax lines, the most that the page's scaler can
     // make from the painted rows the reader has not taken yet.
     uint32_t faxLinesWithinReach(uint32_t lines);

@@ -282,6 +282,10 @@ TEST_F(FaxJobTest, WholePagesReadBackByLibtiff) {
         {"standard, adaptive, enlarging", 1, 1, 1600, 1179, 98},
         {"fine, adaptive, enlarging", 2, 1, 1600, 2383, 196},
         {"fine, adaptive, enlarging a little", 2, 1, 2400, 2383, 196},
+        // 6967 painted lines, 5.9 to each fax line: the reader lags more
+        // than 10 painted lines behind the end of each band.
+        {"standard, bilinear, a tall page", 1, -1, 10000, 1179, 98},
+        {"standard, adaptive, a tall page", 1, 1, 10000, 1179, 98},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
