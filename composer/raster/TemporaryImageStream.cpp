@@ -24,7 +24,14 @@ TempFileIOStream::TempFileIOStream(FILE* file, const std::string& path)
 
 TempFileIOStream::~TempFileIOStream() {
     close();
-    std::remove(m_strPath.c_str());
+    if (!m_strPath.empty()) std::remove(m_strPath.c_str());
+}
+
+bool TempFileIOStream::Keep(const std::string& path) {
+    if (m_strPath.empty() || !close()) return false;
+    if (std::rename(m_strPath.c_str(), path.c_str()) != 0) return false;
+    m_strPath.clear();
+    return true;
 }
 
 TempFileIOStream* TempFileIOStream::Create(const std::string& folder, const std::string& prefix) {

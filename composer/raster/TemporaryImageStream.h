@@ -22,8 +22,9 @@ namespace PDLComposer {
 
 // A readable, writable, seekable file of a name of its own in a folder,
 // created empty and removed when the stream is destroyed (also when the
-// image that used it failed). The name is the prefix followed by six
-// characters chosen so that no existing file is taken over.
+// image that used it failed), unless Keep gave it its lasting name. The
+// name is the prefix followed by six characters chosen so that no existing
+// file is taken over.
 class TempFileIOStream : public LumImgLib::FileIOStream {
   public:
     // Null when the file cannot be created (or memory ran out). A prefix
@@ -31,6 +32,13 @@ class TempFileIOStream : public LumImgLib::FileIOStream {
     static TempFileIOStream* Create(const std::string& folder, const std::string& prefix);
     ~TempFileIOStream() override;
 
+    // Closes the file and renames it to `path`, which must lie on the same
+    // filesystem (a file of that name is replaced); the stream then removes
+    // nothing. False when the close or the renaming fails: the file keeps
+    // its own name and is removed with the stream.
+    bool Keep(const std::string& path);
+
+    // The file's own name; empty once Keep has renamed it.
     const std::string& GetPath() const { return m_strPath; }
 
   private:

@@ -18,10 +18,10 @@
 #include "composer/pagedata/Page.h"
 #include "composer/raster/FaxPageGeometry.h"
 #include "composer/raster/ImageController.h"
+#include "composer/raster/TemporaryImageStream.h"
 #include "composer/stream/OutputDataStreamBigEndian.h"
 #include "imagelib/codec/RawDecoder.h"
 #include "imagelib/core/Log.h"
-#include "imagelib/io/FileIOStream.h"
 #include "imagelib/reader/ImageReader.h"
 #include "imagelib/tiff/FAXEncoder.h"
 
@@ -47,6 +47,10 @@ const LumImgLib::ImageFormat kScaledFormat(LumImgLib::ColorSpaceRGB, 8, 4);
 // controllers, and its spare argument.
 constexpr int kFrameBufferColorOrder = 0;
 constexpr int kFrameBufferSpare = 1;
+
+// The start of the name a page's file has until its page has ended whole:
+// hidden, and never a page's name.
+const char kUnfinishedPagePrefix[] = ".fax_page_";
 
 // Fax lines read by the band steps of every page so far: the diagnostic
 // line after each band.
@@ -97,6 +101,12 @@ double FAXComposer::getScaleRateX() const {
 
 double FAXComposer::getScaleRateY() const {
     return FaxPageGeometry::getScaleRateY(m_printOptionSet);
+}
+
+double FAXComposer::getRealScaleRateY() const {
+    const auto* media = GetOption<Media>(m_printOptionSet, IPrintOptionAttribute::ATTRIBUTETYPE_MEDIA);
+    if (media == nullptr || media->GetMediaHeight() <= 0) return 0;
+    return double(getFaxRealHeight()) / double(media->GetMediaHeight());
 }
 
 uint32_t FAXComposer::getFaxRealHeight() const {
@@ -220,14 +230,24 @@ int FAXComposer::beginPage(uint32_t pageNo, const IDocument* document, uint16_t 
 
     // The previous page's encoder (and with it its file) goes first.
     m_pFaxEncoder.reset();
-    m_pPageFile = new (std::nothrow)
-        LumImgLib::FileIOStream(path.GetString(), LumImgLib::FileIOStream::ModeReadWrite, true);
+    m_pPageFile = nullptr;
+    // The page is written under a name of its own in the folder of its
+    // name, made and created in one step so that no other file is taken
+    // over; endPage gives it the page's name once the page is whole.
+    try {
+        m_strPagePath = path.GetString();
+        const std::string folder = m_strPagePath.substr(0, m_strPagePath.rfind('/'));  // folder + "/" + ...
+        m_pPageFile = TempFileIOStream::Create(folder, kUnfinishedPagePrefix);
+    } catch (const std::bad_alloc&) {
+        m_pPageFile = nullptr;
+    }
     const LumImgLib::SharedPtr<LumImgLib::IOStream> file(m_pPageFile);
     auto* encoder = m_pPageFile != nullptr ? new (std::nothrow) LumImgLib::FAXEncoder(file) : nullptr;
     m_pFaxEncoder.reset(encoder);
-    if (m_pPageFile == nullptr || !m_pPageFile->isOpen() || encoder == nullptr) {
+    if (encoder == nullptr) {
         VPC_LOGE("ERROR - the page file %s cannot be created\n", path.GetString());
         notifyError(IPrintingStatusMonitor::PRINTING_ERRORTYPE_GENERAL);
+        m_pPageFile = nullptr;  // gone with `file`
         return 0;
     }
     const LumImgLib::ImageInfo info(kScaledFormat, getFaxWidth(), getFaxRealHeight(), getDPIX(), getDPIY());
@@ -236,11 +256,13 @@ int FAXComposer::beginPage(uint32_t pageNo, const IDocument* document, uint16_t 
     if (encoder->start() != LumImgLib::StatusOk) {
         VPC_LOGE("ERROR - the FAX encoder does not start\n");
         notifyError(IPrintingStatusMonitor::PRINTING_ERRORTYPE_GENERAL);
+        abandonPage();
         return 0;
     }
     if (initFaxScallerForFAX(nullptr) == 0) {
         VPC_LOGE("ERROR - initFaxScallerForFAX\n");
         notifyError(IPrintingStatusMonitor::PRINTING_ERRORTYPE_GENERAL);
+        abandonPage();
         return 0;
     }
     m_nBufferedLines = 0;
@@ -254,10 +276,13 @@ int FAXComposer::printPage(const IDocument* document) {
     if (document == nullptr || document->m_nDocumentType != IDocument::DOCUMENT_TYPE_PAGE) {
         VPC_LOGE("Error - Document this is not Page\n");
         notifyError(IPrintingStatusMonitor::PRINTING_ERRORTYPE_GENERAL);
+        abandonPage();
         return 0;
     }
+    // A band step that failed or a cancel stops the drawing.
     if (m_pFrameBuffer->draw(static_cast<const PageData::Page*>(document)) == 0) {
         VPC_LOGE("ERROR - m_pFrameBuffer->draw");
+        abandonPage();
         return 0;
     }
     return 1;
@@ -267,18 +292,29 @@ int FAXComposer::endPage(uint32_t pageNo, const IDocument* document, uint16_t co
     // The fax lines below the last band step, fewer than the read buffer
     // holds: read until the reader has no more.
     uint32_t got = 0;
-    if (readAndEncode(std::numeric_limits<uint32_t>::max(), got) == 0) return 0;
+    if (readAndEncode(std::numeric_limits<uint32_t>::max(), got) == 0) {
+        abandonPage();
+        return 0;
+    }
     // Finishing writes the strip and the directory and closes the TIFF; a
-    // full disk shows here or when the file is closed.
+    // full disk shows here or when the file is closed. Only then does the
+    // file take the page's name.
     const bool finished = m_pFaxEncoder->finish() == LumImgLib::StatusOk;
-    const bool closed = m_pPageFile->close();
+    const bool named = finished && m_pPageFile->Keep(m_strPagePath);
     deinitScallerForFAX();
-    if (!finished || !closed) {
+    if (!named) {
         VPC_LOGE("ERROR - the page file could not be completed\n");
         notifyError(IPrintingStatusMonitor::PRINTING_ERRORTYPE_GENERAL);
+        abandonPage();
         return 0;
     }
     return IPDLComposer::endPage(pageNo, document, copies);
+}
+
+void FAXComposer::abandonPage() {
+    deinitScallerForFAX();
+    m_pFaxEncoder.reset();
+    m_pPageFile = nullptr;
 }
 
 // --- Reader ---
@@ -303,10 +339,9 @@ int FAXComposer::initFaxScallerForFAX(unsigned char* buffer) {
     if (m_pImageReader == nullptr || m_pImageReader->init() != LumImgLib::StatusOk) return 0;
 
     // The scaler the option set asks for, as the image controllers choose it.
-    const LumImgLib::SharedPtr<LumImgLib::Scaler> scaler =
-        PageDataController::ImageController::CreateScaler(m_printOptionSet);
-    if (!scaler) return 0;
-    m_pImageReader->setScaler(scaler);
+    m_pScaler = PageDataController::ImageController::CreateScaler(m_printOptionSet);
+    if (!m_pScaler) return 0;
+    m_pImageReader->setScaler(m_pScaler);
     m_pImageReader->setDestImageFormat(kScaledFormat);
     const uint32_t budget = GetImageMemoryBudget() / 2;
     m_pImageReader->workingBudget = budget;
@@ -336,6 +371,7 @@ int FAXComposer::writeBandData(unsigned char* rows, uint32_t lines) {
 void FAXComposer::deinitScallerForFAX() {
     if (m_pImageReader != nullptr) m_pImageReader->finish();
     m_pImageReader.reset();
+    m_pScaler = LumImgLib::SharedPtr<LumImgLib::Scaler>();
     m_pBandedStream = nullptr;
     if (m_pImageLibInit != nullptr && *m_pImageLibInit) LumImgLib::Deinit();
     m_pImageLibInit.reset();
@@ -364,6 +400,32 @@ int FAXComposer::readAndEncode(uint32_t lines, uint32_t& linesRead) {
     return 1;
 }
 
+uint32_t FAXComposer::unreadPaintedRows() {
+    // The raw decoder reads whole rows from the stream, exactly those the
+    // scaler asked for: its position tells the rows the scaler has taken.
+    uint32_t position = 0;
+    if (m_nRowBytes == 0 || !m_pBandedStream->tell(position)) return 0;
+    const uint32_t taken = position / m_nRowBytes;
+    return m_nBufferedLines > taken ? m_nBufferedLines - taken : 0;
+}
+
+uint32_t FAXComposer::faxLinesWithinReach(uint32_t lines) {
+    if (!m_pScaler) return 0;
+    const uint32_t unread = unreadPaintedRows();
+    if (m_pScaler->getSourceScanlinesNeeded(lines) <= unread) return lines;
+    // The scaler's demand grows with the lines asked: the most that fit.
+    uint32_t fits = 0, tooMany = lines;
+    while (tooMany - fits > 1) {
+        const uint32_t mid = fits + (tooMany - fits) / 2;
+        if (m_pScaler->getSourceScanlinesNeeded(mid) <= unread) {
+            fits = mid;
+        } else {
+            tooMany = mid;
+        }
+    }
+    return fits;
+}
+
 int FAXComposer::completedToMakeBandDataFB(int bandIndex, unsigned char* bandData, int, int lines,
                                            int rowStride, int) {
     uint32_t n = lines > 0 ? static_cast<uint32_t>(lines) : 0;
@@ -373,17 +435,30 @@ int FAXComposer::completedToMakeBandDataFB(int bandIndex, unsigned char* bandDat
     m_pBandedStream->SetBuffer(bandData, m_nBufferedLines * stride, (m_nBufferedLines + n) * stride);
     m_nBufferedLines += n;
 
-    // Two painted lines behind the painted part of the page: the source rows
-    // of these fax lines are in this band or in the copy of the last one.
+    // Two painted lines behind the painted part of the page, as far as the
+    // scaler can go from the painted rows: the source rows of these fax
+    // lines are in this band or in the copy of the last one.
     const uint32_t behind = m_nReceivedLines < 2 ? 0 : m_nReceivedLines - 2;
-    const uint32_t target = static_cast<uint32_t>(behind * (double(getFaxRealHeight()) / m_nFaxHeight));
+    uint32_t target = static_cast<uint32_t>(behind * (double(getFaxRealHeight()) / m_nFaxHeight));
+    target = target > m_nFaxLinesRead ? m_nFaxLinesRead + faxLinesWithinReach(target - m_nFaxLinesRead)
+                                      : m_nFaxLinesRead;
     const uint32_t wanted = target - m_nFaxLinesRead;
     m_nFaxLinesRead = target;
     uint32_t got = 0;
     const int ok = readAndEncode(wanted, got);
     g_nTotalFaxLinesRead += got;
     std::printf("nTotalCnt = %d\r\n", static_cast<int>(g_nTotalFaxLinesRead));
-    m_pBandedStream->CopyPreBuffer(kPreBufferLines * stride);
+    // The last rows of the band go aside for the next band's first reads:
+    // at least 10, and every row the reader has not taken yet, which on a
+    // page reduced several times in height lie further back. After the
+    // page's last band the window stays where it is, and the page end reads
+    // the fax lines that remain across the rows kept aside from the band
+    // before and the last band: a last band shorter than the copy would
+    // otherwise take the band before's rows out of reach.
+    if (m_nReceivedLines < m_nFaxHeight) {
+        const uint32_t unread = unreadPaintedRows();
+        m_pBandedStream->CopyPreBuffer((unread > kPreBufferLines ? unread : kPreBufferLines) * stride);
+    }
     if (ok == 0) return 0;
 
     notifyBandProgress(static_cast<uint32_t>(bandIndex), m_nBandCount);

@@ -12,10 +12,19 @@
 // a banded memory stream onto the virtual raw image of the whole page; an
 // image reader over a raw decoder reads that image through a scaler that
 // changes only its height, to the fax line count, and the scaled rows go to
-// the FAX encoder, which binarises them and writes the page file. The reader
-// stays two painted lines behind the painted part of the page, so the source
-// rows the scaler needs lie in the current band or in the last rows of the
-// band before it (the stream's pre-buffer).
+// the FAX encoder, which binarises them and writes the page file. Each band
+// step reads the fax lines down to two painted lines above the painted part's
+// end, but never more than the scaler can make from the rows painted so far
+// (the adaptive scaler looks further ahead when it enlarges), so the source
+// rows it needs lie in the current band or in the rows of the band before it
+// that the stream keeps aside (its pre-buffer: every row the reader has not
+// taken yet, and at least the last 10).
+//
+// A page file appears in the folder only once its page is complete: the
+// encoder writes it under a name of its own in the same folder, and the
+// page's end renames it after the encoder's finish and the file's close
+// succeeded. A page that fails or is cancelled removes its file; the files
+// of finished pages stay.
 //
 // Job options are checked before anything is made: paper outside the fax
 // table, unusable media sizes, a missing PDL type, FAX type info or folder,
@@ -25,6 +34,7 @@
 #include <atomic>
 #include <cstdint>
 #include <memory>
+#include <string>
 
 #include "composer/common/IWriteStreamNotifier.h"
 #include "composer/composers/IPDLComposer.h"
@@ -32,24 +42,26 @@
 #include "composer/raster/FrameBuffer.h"
 #include "composer/raster/IFrameBufferNotifier.h"
 #include "composer/stream/IOutputStream.h"
+#include "imagelib/core/SharedPtr.h"
+#include "imagelib/scaler/Scaler.h"
 
 namespace LumImgLib {
 class BandedMemoryIOStream;
-class FileIOStream;
 class ImageEncoder;
 class ImageReader;
-class Scaler;
 }  // namespace LumImgLib
 
 namespace VelmoraPDLComposer {
 namespace PDLComposer {
+class TempFileIOStream;
 namespace FAXComposer {
 
 class FAXComposer : public IPDLComposer, public IFrameBufferNotifier, public IWriteStreamNotifier {
   public:
     // Lines of each frame-buffer band.
     static constexpr uint32_t kBandHeight = 128;
-    // Rows of each band kept aside for the reader's next band step.
+    // Rows of each band kept aside for the reader's next band step, at
+    // least; also every row the reader has not taken yet.
     static constexpr uint32_t kPreBufferLines = 10;
     static constexpr uint32_t kDPIX = 203;
     static constexpr uint32_t kDPIYStandard = 98;
@@ -68,15 +80,19 @@ class FAXComposer : public IPDLComposer, public IFrameBufferNotifier, public IWr
     // The base notifications only.
     int beginJob(uint32_t totalPageCount) override;
     int endJob(uint32_t totalPageCount) override;
-    // Creates the page file and its encoder and sets up the page's reader.
-    // A file that cannot be created, an encoder that does not start or a
-    // reader that cannot be set up fail the page with error 99.
+    // Creates the page's file under a name of its own and its encoder and
+    // sets up the page's reader. A file that cannot be created, an encoder
+    // that does not start or a reader that cannot be set up fail the page
+    // with error 99.
     int beginPage(uint32_t pageNo, const IDocument* document, uint16_t copies) override;
-    // Paints the page; the bands arrive in completedToMakeBandDataFB.
+    // Paints the page; the bands arrive in completedToMakeBandDataFB. A
+    // page that fails or is cancelled here removes its file.
     int printPage(const IDocument* document) override;
-    // The page's last fax lines, then the page file is completed and closed
-    // and the reader released. A failure fails the page with error 99: a
-    // page file that is not complete never counts as printed.
+    // The page's last fax lines, then the page file is completed, closed
+    // and given its name, folder + "/" + prefix + page number (replacing a
+    // file of that name), and the reader released. A failure fails the page
+    // with error 99 and removes its file: a page file that is not complete
+    // never counts as printed.
     int endPage(uint32_t pageNo, const IDocument* document, uint16_t copies) override;
     // The blank back of a duplex sheet makes no file.
     int printBlankPage() override;
@@ -103,6 +119,9 @@ class FAXComposer : public IPDLComposer, public IFrameBufferNotifier, public IWr
     uint32_t getFaxHeight() const;
     double getScaleRateX() const;
     double getScaleRateY() const;
+    // The rate from the Media option's dots down to the fax lines of the
+    // job's quality; 0 without a usable Media option or fax line count.
+    double getRealScaleRateY() const;
 
   protected:
     // Fax lines of the page for the job's quality (1 standard, any other
@@ -123,11 +142,19 @@ class FAXComposer : public IPDLComposer, public IFrameBufferNotifier, public IWr
     int writeBandData(unsigned char* rows, uint32_t lines);
     // Finishes and deletes the page's reader and its library initialisation.
     void deinitScallerForFAX();
+    // A page that will not end: its reader and encoder go, and with the
+    // encoder its unfinished file.
+    void abandonPage();
 
     // Reads `lines` fax lines (in read-buffer pieces) and encodes them; the
     // fax lines read are added to `linesRead`. 0 after a failure, logged
     // and notified.
     int readAndEncode(uint32_t lines, uint32_t& linesRead);
+    // Painted rows of the page that the reader has not taken yet.
+    uint32_t unreadPaintedRows();
+    // Of the next `lines` fax lines, the most that the page's scaler can
+    // make from the painted rows the reader has not taken yet.
+    uint32_t faxLinesWithinReach(uint32_t lines);
     // Rows of the read buffer: the fax lines of one band of a page painted
     // `faxHeight` lines high, and the rows copied aside after each band.
     uint32_t readBufferLinesFor(uint32_t faxHeight) const;
@@ -148,8 +175,10 @@ class FAXComposer : public IPDLComposer, public IFrameBufferNotifier, public IWr
     std::unique_ptr<unsigned char[]> m_pReadBuffer;          // the scaled rows of one step
     uint32_t m_nReadBufferLines;                             // rows m_pReadBuffer holds
     std::unique_ptr<LumImgLib::ImageEncoder> m_pFaxEncoder;  // the current (or last) page's
-    LumImgLib::FileIOStream* m_pPageFile;                    // the file m_pFaxEncoder writes; owned by it
+    TempFileIOStream* m_pPageFile;  // the file m_pFaxEncoder writes, under its own name; owned by it
+    std::string m_strPagePath;      // the name the page's file takes when the page ends
     std::unique_ptr<LumImgLib::ImageReader> m_pImageReader;  // the current page's
+    LumImgLib::SharedPtr<LumImgLib::Scaler> m_pScaler;       // the current page's reader's
     LumImgLib::BandedMemoryIOStream* m_pBandedStream;        // the reader's input; owned by its decoder
     std::unique_ptr<bool> m_pImageLibInit;                   // the answer of the page's LumImgLib::Init
     uint32_t m_nRowBytes;  // bytes of every row that passes: 24-bit, 4-aligned

@@ -13,6 +13,7 @@
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <set>
 #include <string>
 #include <vector>
@@ -244,7 +245,8 @@ std::vector<long> Progress(const vpc_test::StatusRecorder& status) {
 
 }  // namespace
 
-// One page in each quality and with each scaler: libtiff finds one Group 4
+// One page in each quality and with each scaler, reduced and enlarged to the
+// fax lines, and pages whose last band is short: libtiff finds one Group 4
 // page of the fax size and resolution, min-is-white, 1 bit; tiffinfo agrees;
 // the black rectangle lies where the layout placed it; the blue and red
 // patches are as dark as their own gray (so the painted blue, green, red
@@ -267,6 +269,23 @@ TEST_F(FaxJobTest, WholePagesReadBackByLibtiff) {
         // 2440 painted lines: the last band holds 8, fewer than the rows
         // copied aside after each band.
         {"fine, a last band of 8 lines", 2, -1, 3502, 2383, 196},
+        // Last bands of 1 to 4 lines (2433, 3458, 3459 and 3460 painted
+        // lines): the page end reads rows of the band before as well.
+        {"standard, a last band of 1 line", 1, -1, 3492, 1179, 98},
+        {"fine, a last band of 2 lines", 2, -1, 4963, 2383, 196},
+        {"standard, a last band of 3 lines", 1, -1, 4965, 1179, 98},
+        {"standard, a last band of 4 lines", 1, -1, 4966, 1179, 98},
+        // Fewer painted lines than fax lines (1114, 1537 and 1672): each
+        // scaler enlarges, the adaptive one looking further ahead.
+        {"standard, bilinear, enlarging", 1, -1, 1600, 1179, 98},
+        {"fine, bilinear, enlarging", 2, 0, 2206, 2383, 196},
+        {"standard, adaptive, enlarging", 1, 1, 1600, 1179, 98},
+        {"fine, adaptive, enlarging", 2, 1, 1600, 2383, 196},
+        {"fine, adaptive, enlarging a little", 2, 1, 2400, 2383, 196},
+        // 6967 painted lines, 5.9 to each fax line: the reader lags more
+        // than 10 painted lines behind the end of each band.
+        {"standard, bilinear, a tall page", 1, -1, 10000, 1179, 98},
+        {"standard, adaptive, a tall page", 1, 1, 10000, 1179, 98},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
@@ -355,6 +374,7 @@ TEST_F(FaxJobTest, A4Figures) {
         EXPECT_EQ(2443u, composer.getFaxHeight());
         EXPECT_DOUBLE_EQ(1728.0 / 2480, composer.getScaleRateX());
         EXPECT_DOUBLE_EQ(2443.0 / 3507, composer.getScaleRateY());
+        EXPECT_DOUBLE_EQ(double(c.lines) / 3507, composer.getRealScaleRateY());
         EXPECT_EQ(c.lines, composer.getFaxRealHeight());
         EXPECT_EQ(c.dpiY, composer.getDPIY());
         uint32_t count = 0, widthBytes = 0;
@@ -506,7 +526,8 @@ TEST_F(FaxJobTest, RefusedBeforeAnyFile) {
 }
 
 // A page file that cannot be created, or whose bytes do not all reach the
-// disk, ends the job with error 99 and without the page's end.
+// disk, ends the job with error 99 and without the page's end, and leaves
+// no file of its own in the folder, even while the composer lives.
 TEST_F(FaxJobTest, PageFilesThatCannotBeWritten) {
     // The size of a sound page file, to let a later one stop short of it.
     uint64_t pageSize = 0;
@@ -521,22 +542,17 @@ TEST_F(FaxJobTest, PageFilesThatCannotBeWritten) {
     const struct {
         const char* what;
         const char* prefix;
-        const char* link;    // the first page file is made a link to it
         uint64_t fileLimit;  // the largest file the process may write, 0 for no limit
         const char* logged;  // the line that says where it failed
     } cases[] = {
-        {"a prefix naming a missing folder", "missing/P", nullptr, 0, "cannot be created"},
-        {"a full disk", "P", "/dev/full", 0, "the FAX encoder does not start"},
+        {"a prefix naming a missing folder", "missing/P", 0, "cannot be created"},
+        {"a disk full from the first byte", "P", 1, "the FAX encoder does not start"},
         // The rows fit, the directory written last does not: only the
         // encoder's finish sees it.
-        {"a disk full at the page's end", "P", nullptr, pageSize - 16,
-         "the page file could not be completed"},
+        {"a disk full at the page's end", "P", pageSize - 16, "the page file could not be completed"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
-        if (c.link != nullptr) {
-            ASSERT_EQ(0, ::symlink(c.link, vpc_test::FaxPagePath(m_folder, c.prefix, 1).c_str()));
-        }
         PrintOptionSet options;
         ASSERT_TRUE(options.Add(Media(Media::MEDIASIZE_A4, {kA4Width, kA4Height}, {50, 50, 50, 50}, 0)));
         ASSERT_TRUE(options.Add(PDLType(PDLType::PDLTYPE_FAX, FAXTypeInfo(FAXTypeInfo::QUALITYTYPE_STANDARD,
@@ -555,34 +571,107 @@ TEST_F(FaxJobTest, PageFilesThatCannotBeWritten) {
         EXPECT_EQ(0, status.Count(5));  // nor the job
         EXPECT_EQ(1, status.Count(2));  // the second page was never begun
         EXPECT_TRUE(log.Contains(c.logged));
-        fs::remove(vpc_test::FaxPagePath(m_folder, c.prefix, 1));
+        EXPECT_EQ(std::set<std::string>(), Files());
     }
 }
 
-// A cancel after the first page: that page's file stays whole, no second
-// file is made, and the cancel is notified.
-TEST_F(FaxJobTest, CancelKeepsFinishedPages) {
-    class CancelAfterFirstPage : public vpc_test::StatusRecorder {
+// A job that stops after page 1 or in the middle of page 2, cancelled or
+// failing: page 1's file stays whole, page 2 leaves no file, neither while
+// the composer lives nor after, and the stop is notified.
+TEST_F(FaxJobTest, StoppedJobsKeepOnlyFinishedPages) {
+    enum Stop { kFailingBand, kCancelAfterPage1, kCancelInPage2 };
+    // Clears the continue flag at the end of page 1, or at the progress
+    // notification of 50 % of page 2.
+    class Canceller : public vpc_test::StatusRecorder {
       public:
-        explicit CancelAfterFirstPage(std::atomic<int32_t>& flag) : m_flag(flag) {}
+        Canceller(std::atomic<int32_t>& flag, Stop stop) : m_flag(flag), m_stop(stop) {}
         void Notify(const Enum_PrintingStatusType& type, long value) override {
             vpc_test::StatusRecorder::Notify(type, value);
-            if (type == PRINTING_STATUSTYPE_END_PAGE) m_flag = 0;
+            if (type == PRINTING_STATUSTYPE_BEGIN_PAGE) m_page = value;
+            if (m_stop == kCancelAfterPage1 && type == PRINTING_STATUSTYPE_END_PAGE) m_flag = 0;
+            if (m_stop == kCancelInPage2 && m_page == 2 && type == PRINTING_STATUSTYPE_PROGRESS &&
+                value == 50)
+                m_flag = 0;
         }
 
       private:
         std::atomic<int32_t>& m_flag;
-    } status(m_continue);
+        const Stop m_stop;
+        long m_page = 0;
+    };
+    // Its band step fails at the given band of the job, as a read or an
+    // encoder refusal would.
+    class FailingComposer : public ProbeComposer {
+      public:
+        FailingComposer(PrintOptionSet& options, DataStream::IOutputStream& stream,
+                        const std::atomic<int32_t>& flag, IPrintingStatusMonitor& status, int failAt)
+            : ProbeComposer(options, stream, flag, status), m_failAt(failAt) {}
+        int completedToMakeBandDataFB(int bandIndex, unsigned char* bandData, int width, int lines,
+                                      int rowStride, int hasImage) override {
+            if (m_bands++ == m_failAt) {
+                notifyError(IPrintingStatusMonitor::PRINTING_ERRORTYPE_GENERAL);
+                return 0;
+            }
+            return ProbeComposer::completedToMakeBandDataFB(bandIndex, bandData, width, lines, rowStride,
+                                                            hasImage);
+        }
+
+      private:
+        const int m_failAt;
+        int m_bands = 0;
+    };
+    const struct {
+        const char* what;
+        Stop stop;
+    } cases[] = {
+        {"a cancel after page 1", kCancelAfterPage1},
+        {"a cancel in the middle of page 2", kCancelInPage2},
+        {"a band step failing in the middle of page 2", kFailingBand},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        for (const auto& name : Files()) fs::remove(fs::path(m_folder) / name);
+        m_continue = 1;
+        Canceller status(m_continue, c.stop);
+        PrintOptionSet options = Options(1);
+        {
+            // Band 30 of the job is band 10 of page 2.
+            FailingComposer composer(options, m_stream, m_continue, status, c.stop == kFailingBand ? 30 : -1);
+            const DocumentSet documents = Documents(3);
+            EXPECT_EQ(0, composer.generate(documents));
+            EXPECT_EQ((std::set<std::string>{"P1"}), Files());
+        }
+        EXPECT_EQ((std::set<std::string>{"P1"}), Files());
+        const bool cancelled = c.stop != kFailingBand;
+        EXPECT_EQ(cancelled ? 1 : 0, status.Count(6));
+        EXPECT_EQ(cancelled ? 0 : 1, status.Count(7, 99));
+        EXPECT_EQ(1, status.Count(4));  // only page 1 ended
+        const vpc_test::FaxJob job = vpc_test::ReadFaxJob(m_folder, "P");
+        EXPECT_TRUE(job.problems.empty());
+        ASSERT_EQ(1u, job.pages.size());
+        EXPECT_EQ(1179u, job.pages[0].height);
+        const std::string info = TiffInfo(vpc_test::FaxPagePath(m_folder, "P", 1));
+        EXPECT_EQ(std::string::npos, info.find("arning")) << info;
+    }
+}
+
+// A link in the folder under a page's name is replaced by the page's file;
+// nothing is written through it.
+TEST_F(FaxJobTest, APageReplacesALinkUnderItsName) {
+    const std::string target = m_folder + "/elsewhere";
+    std::ofstream(target) << "not a page";
+    ASSERT_EQ(0, ::symlink(target.c_str(), vpc_test::FaxPagePath(m_folder, "P", 1).c_str()));
     PrintOptionSet options = Options(1);
-    ProbeComposer composer(options, m_stream, m_continue, status);
-    const DocumentSet documents = Documents(3);
-    EXPECT_EQ(0, composer.generate(documents));
-    EXPECT_EQ(1, status.Count(6));
-    EXPECT_EQ((std::set<std::string>{"P1"}), Files());
+    ProbeComposer composer(options, m_stream, m_continue, m_status);
+    const DocumentSet documents = Documents(1);
+    ASSERT_EQ(1, composer.generate(documents));
+    EXPECT_FALSE(fs::is_symlink(vpc_test::FaxPagePath(m_folder, "P", 1)));
+    std::ifstream in(target);
+    const std::string kept(std::istreambuf_iterator<char>(in), {});
+    EXPECT_TRUE(kept == "not a page") << kept.size() << " bytes in the link's target";
     const vpc_test::FaxJob job = vpc_test::ReadFaxJob(m_folder, "P");
     EXPECT_TRUE(job.problems.empty());
-    ASSERT_EQ(1u, job.pages.size());
-    EXPECT_EQ(1179u, job.pages[0].height);
+    EXPECT_EQ(1u, job.pages.size());
 }
 
 // PDL type 5 through the print job: the pages go to files, not one byte to
