@@ -227,7 +227,8 @@ public class SampleAppTest {
             assertTrue(name, new File(outFolder, name + ".failed").exists());
             assertTrue(run.out, run.out.contains("; its incomplete output is renamed " + name + ".failed\n"));
         }
-        assertTrue(new File(new File(outFolder, "fax.failed"), "page1").isFile());
+        // The FAX page that failed leaves no file of its own.
+        assertFalse(new File(new File(outFolder, "fax.failed"), "page1").exists());
 
         // A later run that prints removes what the failed one left.
         Run again = run("--samples", SAMPLES.toString(), "--out", outFolder.getPath(), whole.toString());
