@@ -74,13 +74,13 @@ i386_root="$cache/i386-root"
 if [ "$(cat "$i386_root/.packages" 2>/dev/null)" != "${i386_packages[*]}" ]; then
   i386_apt="$cache/apt-i386"
   mkdir -p "$i386_apt/lists/partial" "$i386_apt/cache/archives/partial"
+  # Run as root: the folders are not the _apt user's.
   i386_opts=(-o APT::Architecture=i386 -o APT::Architectures=i386 -o "Dir::State::Lists=$i386_apt/lists"
-             -o "Dir::Cache=$i386_apt/cache" -o Dir::State::status=/dev/null)
+             -o "Dir::Cache=$i386_apt/cache" -o Dir::State::status=/dev/null -o APT::Sandbox::User=root)
   apt_get "${i386_opts[@]}" update -qq
   rm -rf "$i386_apt/debs" "$i386_root"
   mkdir -p "$i386_apt/debs"
-  # Downloaded as root: the folder is not the _apt user's.
-  (cd "$i386_apt/debs" && apt_get "${i386_opts[@]}" -o APT::Sandbox::User=root download -qq "${i386_packages[@]}")
+  (cd "$i386_apt/debs" && apt_get "${i386_opts[@]}" download -qq "${i386_packages[@]}")
   for deb in "$i386_apt/debs"/*.deb; do dpkg-deb -x "$deb" "$i386_root"; done
   # Absolute links (libz.so, the JDK's jvm.cfg and conf files) name files of
   # an installed system; those the root holds itself are pointed into it.
@@ -107,7 +107,7 @@ build_libjpeg_turbo() {
   mkdir -p "$apt_dir/lists/partial" "$cache/src"
   echo "deb-src http://deb.debian.org/debian $suite main" >"$apt_dir/sources.list"
   local apt_opts=(-o "Dir::Etc::SourceList=$apt_dir/sources.list" -o Dir::Etc::SourceParts=/dev/null
-                  -o "Dir::State::Lists=$apt_dir/lists")
+                  -o "Dir::State::Lists=$apt_dir/lists" -o APT::Sandbox::User=root)
   if ! ls "$cache"/src/libjpeg-turbo_*.dsc >/dev/null 2>&1; then
     apt_get "${apt_opts[@]}" update -qq
     (cd "$cache/src" && apt_get "${apt_opts[@]}" source --download-only -qq libjpeg-turbo)
