@@ -22,7 +22,9 @@ find_package(Threads REQUIRED)
 if(NOT DEFINED ENV{JAVA_HOME} AND EXISTS /usr/lib/jvm/java-17-openjdk-amd64)
   set(ENV{JAVA_HOME} /usr/lib/jvm/java-17-openjdk-amd64)
 endif()
-find_package(JNI REQUIRED)
+# The JVM and jni.h only: nothing here uses AWT, which a headless JDK (the
+# 32-bit one among them) may not carry.
+find_package(JNI REQUIRED COMPONENTS JVM)
 find_package(Java 17 REQUIRED COMPONENTS Development Runtime)
 include(UseJava)
 
@@ -36,8 +38,10 @@ endif()
 find_library(VPC_JBIG_LIB jbig REQUIRED)
 find_path(VPC_JBIG_INCLUDE jbig.h REQUIRED)
 find_package(OpenSSL REQUIRED COMPONENTS Crypto)
-find_file(VPC_JUNIT_JAR NAMES junit4.jar PATHS /usr/share/java REQUIRED)
-find_file(VPC_HAMCREST_JAR NAMES hamcrest-core.jar hamcrest.jar PATHS /usr/share/java REQUIRED)
+# The jars are the host's in every build, also one for another architecture.
+find_file(VPC_JUNIT_JAR NAMES junit4.jar PATHS /usr/share/java REQUIRED NO_CMAKE_FIND_ROOT_PATH)
+find_file(VPC_HAMCREST_JAR NAMES hamcrest-core.jar hamcrest.jar PATHS /usr/share/java REQUIRED
+  NO_CMAKE_FIND_ROOT_PATH)
 
 # The JVM the embedded-VM tests start.
 get_filename_component(_jvm_dir "${JAVA_JVM_LIBRARY}" DIRECTORY)

@@ -14,24 +14,29 @@ namespace {
 // Longest decimal text of a 64-bit value with its sign.
 constexpr unsigned long kMaxDecimalText = 20;
 
-// Writes the decimal text of `value` backwards ending just before `end`;
-// answers the number of characters written (at most kMaxDecimalText).
-unsigned long FormatDecimalBackwards(long value, char* end) {
-    // The magnitude is taken in unsigned arithmetic so that the most
-    // negative value needs no negation that overflows.
-    unsigned long long magnitude =
-        value < 0 ? 0ull - static_cast<unsigned long long>(value) : static_cast<unsigned long long>(value);
+// Writes the decimal text of `magnitude`, with a "-" before it when
+// `negative`, backwards ending just before `end`; answers the number of
+// characters written (at most kMaxDecimalText).
+unsigned long FormatDecimalBackwards(unsigned long long magnitude, bool negative, char* end) {
     unsigned long n = 0;
     do {
         *--end = static_cast<char>('0' + magnitude % 10);
         magnitude /= 10;
         ++n;
     } while (magnitude != 0);
-    if (value < 0) {
+    if (negative) {
         *--end = '-';
         ++n;
     }
     return n;
+}
+
+unsigned long FormatDecimalBackwards(long value, char* end) {
+    // The magnitude is taken in unsigned arithmetic so that the most
+    // negative value needs no negation that overflows.
+    const unsigned long long magnitude =
+        value < 0 ? 0ull - static_cast<unsigned long long>(value) : static_cast<unsigned long long>(value);
+    return FormatDecimalBackwards(magnitude, value < 0, end);
 }
 
 }  // namespace
@@ -125,9 +130,13 @@ bool VPC_String::AttachString(const VPC_String& other) {
 }
 
 bool VPC_String::AttachIntegerValue(uint32_t value) {
+    // Formatted as the unsigned value it is: through a 32-bit long, values
+    // of 2^31 and more would read negative.
     char digits[kMaxDecimalText + 1];
-    if (IntegerToACharString(static_cast<long>(value), digits, sizeof digits) != 0) return false;
-    return AttachString(VPC_String(digits));
+    char* end = digits + kMaxDecimalText;
+    *end = '\0';
+    const unsigned long n = FormatDecimalBackwards(static_cast<unsigned long long>(value), false, end);
+    return AttachString(VPC_String(end - n));
 }
 
 char VPC_String::ToUpper(char c) {

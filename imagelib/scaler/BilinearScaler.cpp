@@ -234,8 +234,12 @@ Status BilinearScaler::doReset(const ImageFormat& newFormat, uint32_t sw, uint32
     if (newFormat.bitsPerChannel != 8 && newFormat.bitsPerChannel != 16) return StatusNotSupported;
     const uint64_t newStepX = dw == 0 ? 0 : uint64_t(sw) * kOne / dw;
     const uint64_t newStepY = dh == 0 ? 0 : uint64_t(sh) * kOne / dh;
-    // Beyond 4096 times the step is 0 and every row would sample row 0.
-    if ((dw != 0 && newStepX == 0) || (dh != 0 && newStepY == 0)) return StatusNotSupported;
+    // Beyond 4096 times the step is 0 and every destination pixel samples
+    // the first source pixel: right for a source one pixel wide (or high),
+    // whose one column (row) fills the destination, wrong for any other.
+    if ((dw != 0 && newStepX == 0 && sw > 1) || (dh != 0 && newStepY == 0 && sh > 1)) {
+        return StatusNotSupported;
+    }
     const uint64_t s = newFormat.rowBytes(sw);
     const uint64_t d = newFormat.rowBytes(dw);
     if (s > std::numeric_limits<uint32_t>::max() || d > std::numeric_limits<uint32_t>::max()) {
@@ -298,7 +302,7 @@ void BilinearScaler::prepareTwoPasses(uint32_t channels, uint32_t bytesPerSample
 }
 
 uint32_t BilinearScaler::countForLimit(uint32_t bytes, uint64_t perImage) const {
-    if (stepY == 0) return 0;
+    if (!initialised || destHeight == 0) return 0;
     if (bytes == 0) return destHeight;
     const uint64_t rows = uint64_t(bytes) * destHeight / perImage + 1;
     return rows > std::numeric_limits<uint32_t>::max() ? std::numeric_limits<uint32_t>::max()

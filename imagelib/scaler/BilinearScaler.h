@@ -39,7 +39,8 @@ class BilinearScaler : public Scaler, private Noncopyable {
     BilinearScaler();
     ~BilinearScaler() override;
 
-    // 0 until a reset succeeded; destHeight for 0 bytes; otherwise
+    // 0 until a reset succeeded and for a destination height of 0;
+    // destHeight for 0 bytes; otherwise
     // bytes x destHeight / (S x sourceHeight + 1) + 1 with S the source row
     // size, at least 1.
     uint32_t getDestScanlinesForSourceMemoryLimit(uint32_t bytes) override;
@@ -54,7 +55,8 @@ class BilinearScaler : public Scaler, private Noncopyable {
   protected:
     // Refuses (2) a source of width or height 0 and (3) channels of other
     // than 8 or 16 bits, and enlargements of more than 4096 times, which the
-    // fixed point cannot step.
+    // fixed point cannot step, of a source more than one pixel across (a
+    // source one pixel wide or high fills its destination with that pixel).
     Status doReset(const ImageFormat& format, uint32_t sourceWidth, uint32_t sourceHeight, uint32_t destWidth,
                    uint32_t destHeight) override;
 

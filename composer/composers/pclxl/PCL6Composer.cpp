@@ -380,8 +380,10 @@ int PCL6Composer::writeDataUsingBanded(int type, const ImageData& image, uint32_
     const bool rgb = isColorPrint() || type == PCL6TypeInfo::COMPRESSIONTYPE_JPEG_BAND;
     const uint64_t rowBytes = AlignedRowBytes(width, rgb ? 24 : 8);
     const uint64_t bandBytes = rowBytes * m_nBandHeight;
+    // Cleared: the controller fills only each row's pixels, and the padding
+    // up to the row size is compressed and sent with them.
     std::unique_ptr<unsigned char[]> band(
-        bandBytes <= UINT32_MAX ? new (std::nothrow) unsigned char[bandBytes] : nullptr);
+        bandBytes <= UINT32_MAX ? new (std::nothrow) unsigned char[bandBytes]() : nullptr);
     if (band == nullptr) {
         VPC_LOGE("ERROR band buffer of %llu bytes == Out of memory \n",
                  static_cast<unsigned long long>(bandBytes));

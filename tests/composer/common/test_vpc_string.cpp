@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <climits>
+#include <cstdio>
 #include <cstring>
 #include <string>
 
@@ -55,7 +56,11 @@ TEST(VPCStringTest, AttachStringAndInteger) {
     struct Case {
         uint32_t value;
         const char* expected;
-    } cases[] = {{0, "F/P0"}, {7, "F/P7"}, {120, "F/P120"}, {4294967295u, "F/P4294967295"}};
+    } cases[] = {{0, "F/P0"},
+                 {7, "F/P7"},
+                 {120, "F/P120"},
+                 {2147483648u, "F/P2147483648"},  // 2^31: negative through a 32-bit long
+                 {4294967295u, "F/P4294967295"}};
     for (const Case& c : cases) {
         VPC_String s("F");
         EXPECT_TRUE(s.AttachString(VPC_String("/P")));
@@ -176,6 +181,14 @@ TEST(VPCStringTest, GetACharStringEmptiesTheBufferWhenTheTextDoesNotFit) {
 }
 
 TEST(VPCStringTest, IntegerToString) {
+    // The extremes of long as printf writes them: 20 characters for a 64-bit
+    // long, 11 for a 32-bit one; the buffer leaves 3 bytes before them.
+    char longMin[24];
+    char longMax[24];
+    std::snprintf(longMin, sizeof longMin, "%ld", LONG_MIN);
+    std::snprintf(longMax, sizeof longMax, "%ld", LONG_MAX);
+    const unsigned long minSize = std::strlen(longMin) + 4;
+    const unsigned long maxSize = std::strlen(longMax) + 4;
     struct Case {
         long value;
         unsigned long size;
@@ -187,8 +200,9 @@ TEST(VPCStringTest, IntegerToString) {
         {12345, 6, 0, "12345"},
         {12345, 5, -1, nullptr},  // the text would start before the buffer
         {-1, 2, -1, nullptr},
-        {LONG_MIN, 24, 3, "-9223372036854775808"},
-        {LONG_MAX, 24, 4, "9223372036854775807"},
+        {LONG_MIN, minSize, 3, longMin},
+        {LONG_MAX, maxSize, 3, longMax},
+        {LONG_MIN, minSize - 4, -1, nullptr},  // no room for the NUL
         {7, 0, -1, nullptr},
     };
     for (const Case& c : cases) {

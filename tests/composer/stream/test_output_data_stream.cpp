@@ -60,9 +60,10 @@ TEST(OutputDataStreamTest, NumbersInBothByteOrders) {
          {0xFF, 0xFF, 0xFF, 0xFE},
          {0xFE, 0xFF, 0xFF, 0xFF}},
         {"unsigned long", [](IDataOutput& d) { return d.Write(0x01020304UL); }, {1, 2, 3, 4}, {4, 3, 2, 1}},
-        // Four bytes, the low 32 bits, also where long is 64 bits wide.
+        // Four bytes, the low 32 bits, also where long is 64 bits wide (where
+        // it is 32 bits wide the value is those 32 bits already).
         {"wide unsigned long",
-         [](IDataOutput& d) { return d.Write(0x1234567801020304UL); },
+         [](IDataOutput& d) { return d.Write(static_cast<unsigned long>(0x1234567801020304ULL)); },
          {1, 2, 3, 4},
          {4, 3, 2, 1}},
         {"int", [](IDataOutput& d) { return d.Write(258); }, {0, 0, 1, 2}, {2, 1, 0, 0}},

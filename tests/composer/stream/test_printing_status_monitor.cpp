@@ -23,7 +23,9 @@ TEST_F(PrintingStatusMonitorTest, EveryNotificationReachesJavaInOrder) {
     monitor.Notify(IPrintingStatusMonitor::PRINTING_STATUSTYPE_PROGRESS, 55);
     monitor.Notify(IPrintingStatusMonitor::PRINTING_STATUSTYPE_ERROR,
                    IPrintingStatusMonitor::PRINTING_ERRORTYPE_JOB_REFUSED);
-    monitor.Notify(IPrintingStatusMonitor::PRINTING_STATUSTYPE_END_JOB, 0x100000003L);  // a Java int: 3
+    // A Java int: 3, the low 32 bits where long is 64 bits wide (where it is
+    // 32 bits wide the value is those 32 bits already).
+    monitor.Notify(IPrintingStatusMonitor::PRINTING_STATUSTYPE_END_JOB, static_cast<long>(0x100000003LL));
     EXPECT_EQ((std::vector<int>{0, 0, 3, 55, 7, 2, 5, 3}), CallIntArray(java, "events"));
 }
 

@@ -222,13 +222,25 @@ TEST(JPEGMemory, RecordOperationsStayInsideTheirBlocks) {
 }
 
 TEST(JPEGMemory, OpensBlocksOnlyInItsOwnStoreAndWithinTheStreamRange) {
+    // Blocks lie end to end in a stream of 32-bit offsets: none may end
+    // past 4 GiB. Where long is 64 bits wide one block can ask for more;
+    // where it is 32 bits wide a block is at most 2 GiB - 1 bytes, and two
+    // of them leave one byte.
     StoreCall s;
-    const long beyond = long(std::numeric_limits<uint32_t>::max());
-    EXPECT_EQ(s.open(&s.first, beyond + 1), StatusIOError);
-    EXPECT_EQ(s.x.err.lastError, JERR_TFILE_CREATE);
-    ASSERT_EQ(s.open(&s.first, beyond - 10), StatusOk);
-    EXPECT_EQ(s.open(&s.second, 11), StatusIOError);  // would end past 4 GiB
-    EXPECT_EQ(s.open(&s.second, 10), StatusOk);
+    if (sizeof(long) > 4) {
+        const long beyond = static_cast<long>(std::numeric_limits<uint32_t>::max());
+        EXPECT_EQ(s.open(&s.first, beyond + 1), StatusIOError);
+        EXPECT_EQ(s.x.err.lastError, JERR_TFILE_CREATE);
+        ASSERT_EQ(s.open(&s.first, beyond - 10), StatusOk);
+        EXPECT_EQ(s.open(&s.second, 11), StatusIOError);  // would end past 4 GiB
+        EXPECT_EQ(s.open(&s.second, 10), StatusOk);
+    } else {
+        ASSERT_EQ(s.open(&s.first, std::numeric_limits<long>::max()), StatusOk);
+        ASSERT_EQ(s.open(&s.second, std::numeric_limits<long>::max()), StatusOk);
+        EXPECT_EQ(s.open(&s.third, 2), StatusIOError);  // would end past 4 GiB
+        EXPECT_EQ(s.x.err.lastError, JERR_TFILE_CREATE);
+        EXPECT_EQ(s.open(&s.third, 1), StatusOk);
+    }
     EXPECT_EQ(s.open(&s.second, -1), StatusIOError);
 
     // Client data that is not a store attached to this object.

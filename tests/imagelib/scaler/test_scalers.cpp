@@ -43,11 +43,17 @@ std::string Describe(const Job& j) {
 // buffer of their own. Every band must come out whole.
 std::vector<uint8_t> Drive(Scaler& scaler, const Job& j, const std::vector<uint8_t>& src, uint32_t chunk,
                            uint32_t budget = 0) {
-    EXPECT_EQ(scaler.reset(j.format, j.sw, j.sh, j.dw, j.dh), StatusOk) << Describe(j);
+    if (scaler.reset(j.format, j.sw, j.sh, j.dw, j.dh) != StatusOk) {
+        ADD_FAILURE() << Describe(j) << ": reset refused";
+        return {};
+    }
     const size_t s = static_cast<size_t>(j.format.rowBytes(j.sw));
     const size_t d = static_cast<size_t>(j.format.rowBytes(j.dw));
     if (chunk == 0) chunk = scaler.getDestScanlinesForSourceMemoryLimit(budget);
-    EXPECT_GT(chunk, 0u);
+    if (chunk == 0) {
+        ADD_FAILURE() << Describe(j) << ": no rows fit the limit";
+        return {};
+    }
     std::vector<uint8_t> dst(d * j.dh, 0);
     uint32_t passed = 0, produced = 0;
     while (produced < j.dh) {
@@ -208,8 +214,9 @@ TEST(BilinearScaler, RefusedResets) {
         {ImageFormat(ColorSpaceGray, 8, 1), 10, 0, 5, 5, StatusMisuse},
         {ImageFormat(ColorSpaceBW, 1, 1), 16, 16, 8, 8, StatusNotSupported},
         {ImageFormat(ColorSpaceGray, 4, 1), 16, 16, 8, 8, StatusNotSupported},
-        {ImageFormat(ColorSpaceGray, 8, 1), 1, 1, 5000, 5, StatusNotSupported},
-        {ImageFormat(ColorSpaceGray, 8, 1), 1, 1, 5, 5000, StatusNotSupported},
+        // Two pixels across (or high) enlarged more than 4096 times.
+        {ImageFormat(ColorSpaceGray, 8, 1), 2, 1, 8193, 5, StatusNotSupported},
+        {ImageFormat(ColorSpaceGray, 8, 1), 1, 2, 5, 8193, StatusNotSupported},
     };
     for (const Case& c : cases) {
         BilinearScaler scaler;
@@ -221,7 +228,45 @@ TEST(BilinearScaler, RefusedResets) {
     }
     // 4096 times is still within reach.
     BilinearScaler scaler;
-    EXPECT_EQ(scaler.reset(ImageFormat(ColorSpaceGray, 8, 1), 1, 1, 4096, 4096), StatusOk);
+    EXPECT_EQ(scaler.reset(ImageFormat(ColorSpaceGray, 8, 1), 2, 2, 8192, 8192), StatusOk);
+    // A destination height of 0 gives no rows for any limit.
+    EXPECT_EQ(scaler.reset(ImageFormat(ColorSpaceGray, 8, 1), 2, 2, 8, 0), StatusOk);
+    EXPECT_EQ(scaler.getDestScanlinesForSourceMemoryLimit(0), 0u);
+    EXPECT_EQ(scaler.getDestScanlinesForSourceAndDestMemoryLimit(1000), 0u);
+}
+
+// A source one pixel wide or high, enlarged any number of times (a 1 x 1
+// image on a page at 600 dpi is enlarged some 5000 times): its one column or
+// row fills the destination, in bands of the rows a memory limit allows.
+TEST(BilinearScaler, OnePixelSourcesFillTheirDestination) {
+    const ImageFormat rgb(ColorSpaceRGB, 8, 1);
+    const uint8_t pixel[3] = {200, 40, 90};
+    BilinearScaler scaler;
+    for (const Job& j : {Job{rgb, 1, 1, 5000, 7}, Job{rgb, 1, 1, 7, 5000}, Job{rgb, 1, 1, 4097, 4097}}) {
+        const auto dst = Drive(scaler, j, std::vector<uint8_t>(pixel, pixel + 3), 0, 20000);
+        ASSERT_EQ(dst.size(), size_t(3) * j.dw * j.dh) << Describe(j);
+        size_t wrong = 0;
+        for (size_t k = 0; k < dst.size(); ++k) wrong += dst[k] != pixel[k % 3];
+        EXPECT_EQ(wrong, 0u) << Describe(j);
+    }
+    {
+        // One column of three rows across 5000 pixels: each row its own
+        // colour across, blended down as any enlargement in height.
+        const ImageFormat gray(ColorSpaceGray, 8, 1);
+        const std::vector<uint8_t> column = {0, 100, 255};
+        const Job j{gray, 1, 3, 5000, 6};
+        const auto dst = Drive(scaler, j, column, 2);
+        const auto oracle = BilinearOracle(j, column);
+        EXPECT_EQ(dst, oracle);
+        for (uint32_t y = 0; y < 6; ++y)
+            EXPECT_EQ(std::count(dst.begin() + y * 5000, dst.begin() + (y + 1) * 5000, dst[y * 5000]), 5000);
+        // One row of three pixels down 5000 rows: every row the same.
+        const Job t{gray, 3, 1, 6, 5000};
+        const auto rows = Drive(scaler, t, column, 0, 1);
+        EXPECT_EQ(rows, BilinearOracle(t, column));
+        for (uint32_t y = 1; y < 5000; ++y)
+            ASSERT_TRUE(std::equal(rows.begin(), rows.begin() + 6, rows.begin() + y * 6)) << y;
+    }
 }
 
 // 1,100,000 source rows (or columns) reduced a thousand times: destination

@@ -10,6 +10,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <functional>
+#include <limits>
 #include <string>
 #include <vector>
 
@@ -75,8 +76,10 @@ class TempFiles {
     std::string Missing() const { return m_dir + "/missing.pdf"; }
     const std::string& Dir() const { return m_dir; }
     // A file of `size` bytes that takes no room on disc; empty when the
-    // folder's file system cannot make one.
+    // folder's file system cannot make one, or off_t cannot say its size
+    // (a 32-bit build without large-file support).
     std::string MakeSparse(const std::string& name, uint64_t size) {
+        if (size > static_cast<uint64_t>(std::numeric_limits<off_t>::max())) return std::string();
         const std::string path = MakeWith(name, {});
         return truncate(path.c_str(), static_cast<off_t>(size)) == 0 ? path : std::string();
     }
@@ -252,9 +255,13 @@ TEST(DirectPrint, FilesThatCannotBeSentFailWithoutAHalfOpenJob) {
         {"unreadable", unreadable, false},
         {"removed after the layout", removed, true},
     };
+    bool sparseMissing = false;
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        if (c.path.empty()) continue;  // sparse files not available here
+        if (c.path.empty()) {
+            sparseMissing = true;
+            continue;
+        }
         // Root reads every file whatever its mode.
         if (c.path == unreadable && geteuid() == 0) continue;
         DocumentSet set;
@@ -273,6 +280,11 @@ TEST(DirectPrint, FilesThatCannotBeSentFailWithoutAHalfOpenJob) {
     }
     rmdir(dir.c_str());
     std::remove(fifo.c_str());
+    if (sparseMissing) {
+        GTEST_SKIP() << "the files of 2 GiB and more were not tried: no sparse file of that size "
+                        "could be made here (file system, or an off_t of "
+                     << 8 * sizeof(off_t) << " bits)";
+    }
 }
 
 // The file is measured once and sent from the file that was measured: a

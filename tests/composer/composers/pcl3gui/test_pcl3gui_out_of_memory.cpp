@@ -50,7 +50,7 @@ TEST(PCL3GUIOutOfMemory, ReportsErrorOneForEachBufferThatCannotBeHad) {
     };
     const Case cases[] = {
         // The row compressor's output buffer.
-        {"row compressor", Mode10::OutputBufferSize(kRowBytes), {{7, 1}}, false},
+        {"row compressor", static_cast<std::size_t>(Mode10::OutputBufferSize(kRowBytes)), {{7, 1}}, false},
         // The band buffer: the frame buffer reports it on the first page.
         {"band buffer", kRowBytes * 128, {{1, 1}, {2, 1}, {7, 1}}, true},
     };
