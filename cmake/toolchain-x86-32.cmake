@@ -11,10 +11,15 @@ set(CMAKE_LIBRARY_ARCHITECTURE i386-linux-gnu)
 
 get_filename_component(VPC_I386_ROOT "${CMAKE_CURRENT_LIST_DIR}/../.deps/i386-root" ABSOLUTE)
 
-# Large-file support, as Android's 32-bit builds can have it: without it
-# off_t is 32 bits and files of 2 GiB or more cannot even be opened.
-set(CMAKE_C_FLAGS_INIT "-m32 -D_FILE_OFFSET_BITS=64")
-set(CMAKE_CXX_FLAGS_INIT "-m32 -D_FILE_OFFSET_BITS=64")
+# The processor of Android's x86 ABI (i686 with SSSE3), with floating point
+# in SSE registers as that ABI computes it: the x87 unit's 80-bit
+# intermediates would round layout and scaling sums differently from every
+# other build. Large-file support, as Android's 32-bit builds can have it:
+# without it off_t is 32 bits and files of 2 GiB or more cannot even be
+# opened.
+set(_vpc_i386_cflags "-m32 -march=i686 -mssse3 -mfpmath=sse -D_FILE_OFFSET_BITS=64")
+set(CMAKE_C_FLAGS_INIT "${_vpc_i386_cflags}")
+set(CMAKE_CXX_FLAGS_INIT "${_vpc_i386_cflags}")
 # The private root's libraries name others of the root (libtiff needs
 # libwebp, libzstd, ...): the linker looks for those there too.
 set(_vpc_i386_link "-m32 -Wl,-rpath-link,${VPC_I386_ROOT}/usr/lib/i386-linux-gnu -Wl,-rpath-link,${VPC_I386_ROOT}/lib/i386-linux-gnu")
