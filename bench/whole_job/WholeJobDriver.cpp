@@ -7,7 +7,8 @@
 // from its start to its exit (this program started again with --run, which
 // also makes its peak resident memory, VmHWM, the whole job's and nothing of
 // another run's), every output discarded (ours into the counting stream,
-// Ghostscript's to /dev/null). Our time inside the process, from the
+// Ghostscript's to /dev/null, or for a TIFF device, which must seek in its
+// output, to a file in /dev/shm). Our time inside the process, from the
 // job's options to its end, is the second column. Beside each case, the
 // Ghostscript device that rasterises the same page as the job does (named
 // in the table) places the same JPEG on the same paper (viewjpeg.ps, found
@@ -276,12 +277,18 @@ std::vector<std::string> Words(const char* text) {
 // Ghostscript placing the JPEG, fit to the paper as viewjpeg.ps does, on
 // the peer's device: upright, or turned a quarter (the picture's x axis up
 // the page) as our rotated jobs place it. The warm-up run writes a file,
-// for the output's size; the timed runs write to /dev/null. Median wall
-// time of the whole process and its peak memory; false when gs is missing
-// or fails.
+// for the output's size; the timed runs write to /dev/null, or, for the
+// TIFF devices, which must seek in their output, to a file in /dev/shm (in
+// memory) that is removed after each run. Median wall time of the whole
+// process and its peak memory; false when gs is missing or fails.
 bool MeasureGhostscript(const GsPeer& peer, const std::string& image, bool rotated, const Paper& paper,
                         int runs, Figures& f) {
     const std::string file = TempBase() + "/bench_whole_job_gs_" + std::to_string(getpid()) + ".out";
+    const bool seeks = std::strstr(peer.args, "-sDEVICE=tiff") != nullptr;
+    const std::string memoryFile =
+        std::string(access("/dev/shm", W_OK) == 0 ? "/dev/shm" : TempBase().c_str()) +
+        "/bench_whole_job_gs_" + std::to_string(getpid()) + ".tif";
+    const std::string discard = seeks ? memoryFile : std::string("/dev/null");
     const std::string place = "(" + image + ") viewJPEG";
     const std::string ps =
         rotated ? "90 rotate 0 currentpagedevice /PageSize get 0 get neg translate " + place + " showpage"
@@ -293,11 +300,13 @@ bool MeasureGhostscript(const GsPeer& peer, const std::string& image, bool rotat
         args.push_back(std::string("-r") + peer.resolution);
         args.push_back(std::string("-sPAPERSIZE=") + paper.gsPaper);
         args.push_back("-dFIXEDMEDIA");
-        args.push_back("-sOutputFile=" + (i == 0 ? file : std::string("/dev/null")));
+        args.push_back("-sOutputFile=" + (i == 0 ? file : discard));
         args.insert(args.end(), {"viewjpeg.ps", "-c", ps});
         double wall = 0;
         uint64_t peak = 0;
-        if (!Spawn(args, nullptr, wall, peak)) {
+        const bool ran = Spawn(args, nullptr, wall, peak);
+        if (seeks) std::remove(memoryFile.c_str());
+        if (!ran) {
             std::remove(file.c_str());
             return false;
         }
@@ -382,7 +391,8 @@ int PrintTable(const std::string& self, const std::string& image, const TableOpt
                 image.c_str(), paper.name, kMemoryLimit, o.runs);
     std::printf(
         "wall: the whole process, start to exit, output discarded (ours into a counting stream, "
-        "Ghostscript's to /dev/null); inside: our job inside its process\n");
+        "Ghostscript's to /dev/null, a TIFF device's to a file in /dev/shm); inside: our job inside "
+        "its process\n");
 
     // The floors: the plain decode and a copy of the file.
     const std::string reader = self.substr(0, self.rfind('/') + 1) + "bench_image_reader";
