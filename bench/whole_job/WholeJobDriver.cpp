@@ -26,6 +26,7 @@
 //                   [--case NAME]... [--no-gs]
 //   bench_whole_job --hash [--image file]... [--paper P] [--case NAME]...
 //   bench_whole_job --list
+//   bench_whole_job --make-text page.jpg   (only writes the text-like page)
 //
 // Without --image two pages are made and printed, each as one table: the
 // 5640 x 3172 photo of bench_image_reader (that program writes it) and a
@@ -487,13 +488,14 @@ int PrintHashes(const std::string& self, const std::string& image, const std::st
 
 const char kUsage[] =
     "usage: %s [--image file]... [--paper A5|A4|A3|Letter] [--runs N] [--case NAME]... [--no-gs] [--hash]"
-    " | --list\n";
+    " | --list | --make-text page.jpg\n";
 
 }  // namespace
 
 int main(int argc, char** argv) {
     if (argc == 7 && std::strcmp(argv[1], "--run") == 0)
         return RunOne(argv[2], argv[3], argv[4][0] == '1', argv[5], argv[6][0] == '1');
+    if (argc == 3 && std::strcmp(argv[1], "--make-text") == 0) return MakeTextPage(argv[2]) ? 0 : 1;
 
     std::vector<std::string> images;
     TableOptions o;

@@ -61,7 +61,10 @@ void FreeBuffer(std::vector<uint8_t>& buffer) {
 // place: from the last row and its last samples back, each block of gray
 // samples read before its pixels are written, so that no gray sample is
 // overwritten before it is read (a pixel is never written below its own
-// gray sample, as grayStride <= stride).
+// gray sample, as grayStride <= stride). Inside a block the pixels are
+// written forwards as four equal bytes, the fourth being the next pixel's
+// first and written again by it; the block's last pixel is written as
+// three, so that nothing of the next block or row is touched.
 void SpreadGrayRows(uint8_t* buffer, uint32_t width, uint32_t rows, size_t grayStride, size_t stride) {
     constexpr uint32_t kBlock = 16;
     for (uint32_t r = rows; r-- > 0;) {
@@ -72,7 +75,12 @@ void SpreadGrayRows(uint8_t* buffer, uint32_t width, uint32_t rows, size_t grayS
             uint8_t block[kBlock];
             std::memcpy(block, gray + x - kBlock, kBlock);
             uint8_t* o = out + size_t(x - kBlock) * 3;
-            for (uint32_t i = 0; i < kBlock; ++i) o[3 * i] = o[3 * i + 1] = o[3 * i + 2] = block[i];
+#pragma GCC unroll 16
+            for (uint32_t i = 0; i + 1 < kBlock; ++i) {
+                const uint32_t four = block[i] * 0x01010101u;
+                std::memcpy(o + 3 * i, &four, 4);
+            }
+            o[3 * (kBlock - 1)] = o[3 * (kBlock - 1) + 1] = o[3 * (kBlock - 1) + 2] = block[kBlock - 1];
         }
         while (x-- > 0) {
             const uint8_t v = gray[x];
