@@ -70,6 +70,9 @@ struct WholeJobCase {
     // Fills the job's options and documents; false when the case cannot be
     // made (the run is then reported as failed).
     bool (*make)(const WholeJobInput& input, PrintOptionSet& options, DocumentSet& documents);
+    // The papers the system prints this case on (space-separated names),
+    // or null for every paper: on another the row says so and is not run.
+    const char* papers = nullptr;
 };
 
 // Every registered case, in registration order.

@@ -373,6 +373,13 @@ struct TableOptions {
     const Paper* paper = nullptr;
 };
 
+// Whether the system prints the case on the paper.
+bool PrintsOn(const WholeJobCase& c, const Paper& paper) {
+    if (c.papers == nullptr) return true;
+    const std::vector<std::string> names = Words(c.papers);
+    return std::find(names.begin(), names.end(), paper.name) != names.end();
+}
+
 // Our wall time over another's, or "-".
 std::string Ratio(double ours, double theirs) {
     if (ours <= 0 || theirs <= 0) return "-";
@@ -427,6 +434,10 @@ int PrintTable(const std::string& self, const std::string& image, const TableOpt
     };
     for (const WholeJobCase& c : WholeJobCases()) {
         if (!o.only.empty() && std::find(o.only.begin(), o.only.end(), c.name) == o.only.end()) continue;
+        if (!PrintsOn(c, paper)) {
+            std::printf("%-33s %-8s not printed on %s\n", c.label, "-", paper.name);
+            continue;
+        }
         for (int rot = 0; rot < (c.rotatable ? 2 : 1); ++rot) {
             Figures f;
             const char* rotation = rot != 0 ? "rotated" : "upright";
@@ -470,6 +481,7 @@ int PrintHashes(const std::string& self, const std::string& image, const std::st
     int failures = 0;
     for (const WholeJobCase& c : WholeJobCases()) {
         if (!o.only.empty() && std::find(o.only.begin(), o.only.end(), c.name) == o.only.end()) continue;
+        if (!PrintsOn(c, *o.paper)) continue;
         for (int rot = 0; rot < (c.rotatable ? 2 : 1); ++rot) {
             Figures f;
             const char* rotation = rot != 0 ? "rotated" : "upright";
