@@ -4,9 +4,9 @@
 // (10000000 - 7000000) bytes), once unrotated and once turned a quarter
 // turn. Three inputs, each made here or given: a 5640 x 3172 phone photo
 // as a baseline 4:2:0 JPEG (beside a plain libjpeg-turbo decode of the same
-// file into one BGR row; a progressive file gets a temporary file as the
-// decoder's backing store), the same photo as an RGB PNG, and a 1-bit page
-// of text at A4 600 dpi as a CCITT G4 TIFF.
+// file into one BGR row, a gray row for a gray file; a progressive file
+// gets a temporary file as the decoder's backing store), the same photo as
+// an RGB PNG, and a 1-bit page of text at A4 600 dpi as a CCITT G4 TIFF.
 // The quarter turn runs twice: as without a temporary folder (every band
 // walks the file again), and with a temporary file for the rotation (a
 // baseline JPEG is decoded once into its coefficients there, the other
@@ -214,7 +214,8 @@ uint64_t FileBytes(FILE* file) {
     return static_cast<uint64_t>(st.st_size);
 }
 
-// The plain decode: libjpeg-turbo straight from the file into one BGR row.
+// The plain decode: libjpeg-turbo straight from the file into one BGR row
+// (one gray row for a gray file: the decode no reader of it can avoid).
 Result RunPlain(const char* path) {
     Result r;
     const auto t0 = std::chrono::steady_clock::now();
@@ -226,9 +227,9 @@ Result RunPlain(const char* path) {
     jpeg_create_decompress(&d);
     jpeg_stdio_src(&d, f);
     jpeg_read_header(&d, TRUE);
-    d.out_color_space = JCS_EXT_BGR;
+    d.out_color_space = d.jpeg_color_space == JCS_GRAYSCALE ? JCS_GRAYSCALE : JCS_EXT_BGR;
     jpeg_start_decompress(&d);
-    std::vector<uint8_t> row(size_t(d.output_width) * 3);
+    std::vector<uint8_t> row(size_t(d.output_width) * static_cast<size_t>(d.output_components));
     while (d.output_scanline < d.output_height) {
         JSAMPROW p = row.data();
         jpeg_read_scanlines(&d, &p, 1);
@@ -363,7 +364,7 @@ int PrintTable(const char* self, const std::string& path, int pairs) {
     const struct {
         const char* name;
         const char* label;
-    } cases[] = {{"plain", "plain libjpeg-turbo (BGR)"},
+    } cases[] = {{"plain", "plain libjpeg-turbo (BGR; gray)"},
                  {"reader0", "reader, unrotated"},
                  {"reader90", "reader, rotated 90"},
                  {"reader90file", "reader, rotated 90, tmp file"},

@@ -5,7 +5,9 @@
 // (found beside this program), or of the JPEG file given with --photo. The
 // compressor is made once, outside the timed loop, and codes the band's
 // rows in turn as the composer does, with its SSE2 loops and with their
-// portable twins; the throughput counted is the band's RGB bytes.
+// portable twins; the throughput counted is the band's RGB bytes, and the
+// coded bytes shown are those of one pass over the band from a fresh
+// compressor.
 //
 //   bench_mode10 [--photo photo.jpg] [benchmark options]
 #include <benchmark/benchmark.h>
@@ -109,17 +111,23 @@ void BM_Mode10(benchmark::State& state) {
         return;
     }
     Mode10 mode10(kRowBytes);
-    uint64_t coded = 0;
+    // The coded bytes of the first pass, from a fresh compressor as a page's
+    // first band: a later pass codes its first row against the band's last
+    // (the compressor keeps its seed row), so an average over the passes
+    // would hang on the iteration count.
+    uint64_t coded = 0, firstPass = 0;
+    bool first = true;
     for (auto _ : state) {
         for (uint32_t y = 0; y < kRows; ++y) {
             mode10.Process(&band[static_cast<size_t>(y) * kRowBytes], kRowBytes);
             coded += mode10.getCompressedSize();
         }
         benchmark::DoNotOptimize(coded);
+        if (first) firstPass = coded;
+        first = false;
     }
     state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * kRowBytes * kRows);
-    state.counters["coded_per_band"] =
-        benchmark::Counter(static_cast<double>(coded) / static_cast<double>(state.iterations()));
+    state.counters["coded_per_band"] = benchmark::Counter(static_cast<double>(firstPass));
     VelmoraPDLComposer::PDLComposer::PCL3GUIComposer::UseMode10PlainLoops(false);
 }
 

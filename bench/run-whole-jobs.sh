@@ -1,8 +1,10 @@
 #!/usr/bin/env bash
 # Builds the default preset and prints the whole-job table: every composer
-# on the 18-megapixel photo beside Ghostscript's nearest device. Installs
-# Ghostscript (a benchmark-only peer) when it is missing. Arguments go to
-# bench_whole_job (for example --runs 5, --case NAME, --image photo.jpg).
+# on the 18-megapixel photo and a text-like page, wall time of the whole
+# process against Ghostscript's device that does the same work, beside the
+# plain decode of the file. Installs Ghostscript (a benchmark-only peer)
+# when it is missing. Arguments go to bench_whole_job (for example
+# --paper A3, --runs 5, --case NAME, --image photo.jpg, --hash).
 set -euo pipefail
 cd "$(dirname "${BASH_SOURCE[0]}")/.."
 bash scripts/setup-deps.sh
@@ -15,4 +17,5 @@ fi
 export JAVA_HOME=${JAVA_HOME:-/usr/lib/jvm/java-17-openjdk-amd64}
 cmake --preset default >/dev/null
 cmake --build --preset default --target bench_whole_job bench_image_reader >/dev/null
+uptime
 exec build/default/bench/bench_whole_job "$@"

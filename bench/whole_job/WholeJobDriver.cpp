@@ -1,27 +1,46 @@
 // bench_whole_job: whole print jobs, native (no JVM), from the options and
 // page data an app would hand over, through PrintJob with the memory limit
 // the JNI entry gives (10000000 bytes) into an output stream that counts
-// the bytes and drops them. Each run is a process of its own (this program
-// started again with --run), so that its peak resident memory (VmHWM) is
-// the whole job's and nothing of another run's. Beside each case, in the
-// same run, the Ghostscript device the case names renders the same JPEG to
-// A4 (viewjpeg.ps, found on Ghostscript's search path), and a plain copy
-// of the file is timed as the floor under the pass-through.
+// the bytes and drops them, beside Ghostscript doing the same work.
+//
+// Both sides are timed alike: the wall time of each case's whole process
+// from its start to its exit (this program started again with --run, which
+// also makes its peak resident memory, VmHWM, the whole job's and nothing of
+// another run's), every output discarded (ours into the counting stream,
+// Ghostscript's to /dev/null, or for a TIFF device, which must seek in its
+// output, to a file in /dev/shm). Our time inside the process, from the
+// job's options to its end, is the second column. Beside each case, the
+// Ghostscript device that rasterises the same page as the job does (named
+// in the table) places the same JPEG on the same paper (viewjpeg.ps, found
+// on Ghostscript's search path), turned a quarter for the rotated rows;
+// the PCL XL rows also show pxlcolor, which sends the source image as it
+// is, as a pass-through. Under them the floors: the plain libjpeg-turbo
+// decode of the file (bench_image_reader --case plain, found beside this
+// program, in a process of its own) and a copy of the file in the
+// 10240-byte blocks direct print copies it in (dd to /dev/null).
 //
 // An --image that is not a JPEG (a PNG photo, a TIFF page) runs the cases
 // alone: viewjpeg.ps places only JPEGs, so no Ghostscript column.
 //
-//   bench_whole_job [--image file]... [--runs N] [--case NAME]... [--no-gs]
+//   bench_whole_job [--image file]... [--paper A5|A4|A3|Letter] [--runs N]
+//                   [--case NAME]... [--no-gs]
+//   bench_whole_job --hash [--image file]... [--paper P] [--case NAME]...
 //   bench_whole_job --list
+//   bench_whole_job --make-text page.jpg   (only writes the text-like page)
 //
 // Without --image two pages are made and printed, each as one table: the
-// 5640 x 3172 photo of bench_image_reader (that program, found beside this
-// one, writes it) and a text-like page, a 1-bit scan of black text on white
-// at A4 600 dpi (4960 x 7016), stored as the gray JPEG a scanner app would
-// save, so that Ghostscript's viewjpeg.ps can place it too. Figures: median wall
-// time of N runs after one warm-up run, output bytes (the stream's, plus
-// any files the job wrote into its temporary folder), pages ended, peak
-// resident memory, Ghostscript's median time and our time over it.
+// 5640 x 3172 photo of bench_image_reader (that program writes it) and a
+// text-like page, a 1-bit scan of black text on white at A4 600 dpi (4960 x
+// 7016), stored as the gray JPEG a scanner app would save, so that
+// Ghostscript's viewjpeg.ps can place it too. Figures: median wall time of N
+// runs after one warm-up run, output bytes (the stream's, plus any files the
+// job wrote into its temporary folder), pages ended, peak resident memory,
+// and our wall time over the peer's and over the plain decode's.
+//
+// --hash runs every case once and prints a hash (64-bit FNV-1a) of all it
+// wrote, the stream's bytes and then the temporary folder's files by name:
+// a change that must keep every output the same is checked by comparing
+// the lists before and after it.
 #include <android/log.h>
 #include <dirent.h>
 #include <sys/resource.h>
@@ -53,8 +72,11 @@ using VelmoraPDLComposer::PrintJob;
 using VelmoraPDLComposer::DataStream::IOutputStream;
 using VelmoraPDLComposer::DataStream::IPrintingStatusMonitor;
 using vpc_bench::DocumentSet;
+using vpc_bench::FindPaper;
+using vpc_bench::GsPeer;
 using vpc_bench::Median;
 using vpc_bench::MsSince;
+using vpc_bench::Paper;
 using vpc_bench::PeakKiB;
 using vpc_bench::PrintOptionSet;
 using vpc_bench::SelfPath;
@@ -66,18 +88,31 @@ using vpc_bench::WholeJobInput;
 
 constexpr uint32_t kMemoryLimit = 10000000u;  // what the JNI entry hands every job
 
-// Counts what the job sends and keeps none of it.
+// 64-bit FNV-1a, continued from `h`.
+uint64_t Fnv1a(uint64_t h, const unsigned char* data, size_t n) {
+    for (size_t i = 0; i < n; ++i) h = (h ^ data[i]) * 0x100000001B3ull;
+    return h;
+}
+constexpr uint64_t kFnvStart = 0xCBF29CE484222325ull;
+
+// Counts what the job sends and keeps none of it; hashes it when asked.
 class CountingOutputStream : public IOutputStream {
   public:
+    explicit CountingOutputStream(bool hashing) : hashing(hashing) {}
     uint64_t bytes = 0;
+    uint64_t hash = kFnvStart;
     bool Open() override { return true; }
     bool IsConnect() const override { return true; }
     bool Flush() override {
+        if (hashing) hash = Fnv1a(hash, m_buffer, m_nBufferCount);
         bytes += m_nBufferCount;
         m_nBufferCount = 0;
         return true;
     }
     bool Close() override { return Flush(); }
+
+  private:
+    bool hashing;
 };
 
 // Counts the pages ended and remembers the first error.
@@ -91,33 +126,49 @@ class CountingMonitor : public IPrintingStatusMonitor {
     }
 };
 
-// Sums the sizes of the regular files in `dir` and removes them and it
-// (the folder is the run's own and holds no sub-folders).
-uint64_t DrainFolder(const std::string& dir) {
+// Sums the sizes of the regular files in `dir`, hashes their bytes into
+// `hash` in the order of their names when it is given, and removes them
+// and the folder (the run's own, which holds no sub-folders).
+uint64_t DrainFolder(const std::string& dir, uint64_t* hash) {
     uint64_t total = 0;
+    std::vector<std::string> names;
     if (DIR* d = opendir(dir.c_str())) {
         while (dirent* e = readdir(d)) {
-            if (std::strcmp(e->d_name, ".") == 0 || std::strcmp(e->d_name, "..") == 0) continue;
-            const std::string path = dir + "/" + e->d_name;
-            struct stat st {};
-            if (stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode))
-                total += static_cast<uint64_t>(st.st_size);
-            std::remove(path.c_str());
+            if (std::strcmp(e->d_name, ".") != 0 && std::strcmp(e->d_name, "..") != 0)
+                names.push_back(e->d_name);
         }
         closedir(d);
+    }
+    std::sort(names.begin(), names.end());
+    for (const std::string& name : names) {
+        const std::string path = dir + "/" + name;
+        struct stat st {};
+        if (stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode)) {
+            total += static_cast<uint64_t>(st.st_size);
+            if (hash != nullptr) {
+                if (FILE* f = std::fopen(path.c_str(), "rb")) {
+                    unsigned char block[65536];
+                    size_t n;
+                    while ((n = std::fread(block, 1, sizeof block, f)) > 0) *hash = Fnv1a(*hash, block, n);
+                    std::fclose(f);
+                }
+            }
+        }
+        std::remove(path.c_str());
     }
     rmdir(dir.c_str());
     return total;
 }
 
 struct Figures {
-    double ms = 0;
+    double wallMs = 0;    // the whole process, start to exit
+    double insideMs = 0;  // ours: from the job's options to its end, inside the process
     uint64_t bytes = 0;
     uint32_t pages = 0;
     uint64_t peakKiB = 0;
+    uint64_t hash = 0;
 };
 
-// One run of one case in this process; prints its figures on success.
 // The library's log lines of a run, shown only when the job fails: a job
 // that prints logs a line or two per page (PCL3GUI its media size), which
 // would only clutter the table.
@@ -126,20 +177,22 @@ void KeepLogLine(int, const char* tag, const char* message, void* context) {
     if (lines.size() < 16384) lines.append(tag).append(": ").append(message);
 }
 
-int RunOne(const char* name, const char* imagePath, bool rotated) {
+// One run of one case in this process; prints its figures on success.
+int RunOne(const char* name, const char* imagePath, bool rotated, const char* paperName, bool hashing) {
     std::string logLines;
     vpc_android_log_set_sink(KeepLogLine, &logLines);
     const WholeJobCase* found = nullptr;
     for (const WholeJobCase& c : WholeJobCases()) {
         if (std::strcmp(c.name, name) == 0) found = &c;
     }
-    if (found == nullptr) return 2;
+    const Paper* paper = FindPaper(paperName);
+    if (found == nullptr || paper == nullptr) return 2;
     std::string dirTemplate = TempBase() + "/bench_whole_job_XXXXXX";
     if (mkdtemp(dirTemplate.data()) == nullptr) return 2;
-    WholeJobInput input{imagePath, dirTemplate, rotated};
+    WholeJobInput input{imagePath, dirTemplate, rotated, paper};
 
     const auto t0 = std::chrono::steady_clock::now();
-    CountingOutputStream stream;
+    CountingOutputStream stream(hashing);
     CountingMonitor monitor;
     int result = 0;
     {
@@ -152,8 +205,9 @@ int RunOne(const char* name, const char* imagePath, bool rotated) {
         }
     }
     Figures f;
-    f.ms = MsSince(t0);
-    f.bytes = stream.bytes + DrainFolder(input.tempDir);
+    f.insideMs = MsSince(t0);
+    f.hash = stream.hash;
+    f.bytes = stream.bytes + DrainFolder(input.tempDir, hashing ? &f.hash : nullptr);
     f.pages = monitor.pagesEnded;
     f.peakKiB = PeakKiB();
     vpc_android_log_set_sink(nullptr, nullptr);
@@ -162,78 +216,125 @@ int RunOne(const char* name, const char* imagePath, bool rotated) {
                      monitor.firstError);
         return 1;
     }
-    std::printf("%f %" PRIu64 " %u %" PRIu64 "\n", f.ms, f.bytes, f.pages, f.peakKiB);
+    std::printf("%f %" PRIu64 " %u %" PRIu64 " %016" PRIx64 "\n", f.insideMs, f.bytes, f.pages, f.peakKiB,
+                f.hash);
     return 0;
 }
 
-// The median of `runs` runs of a case after one warm-up run.
+// One run of a case in a process of its own; false when it fails.
+bool SpawnCase(const std::string& self, const WholeJobCase& c, const std::string& image, bool rotated,
+               const Paper& paper, bool hashing, Figures& one) {
+    std::string text;
+    uint64_t childPeak = 0;
+    if (!Spawn({self, "--run", c.name, image, rotated ? "1" : "0", paper.name, hashing ? "1" : "0"}, &text,
+               one.wallMs, childPeak)) {
+        return false;
+    }
+    // The figures are the run's last line: a composer may print
+    // diagnostics of its own before them (the FAX composer's band lines).
+    const size_t end = text.find_last_not_of('\n');
+    const size_t last = end == std::string::npos ? 0 : text.find_last_of('\n', end);
+    const std::string figures = last == std::string::npos ? text : text.substr(last + 1);
+    return std::sscanf(figures.c_str(), "%lf %" SCNu64 " %u %" SCNu64 " %" SCNx64, &one.insideMs, &one.bytes,
+                       &one.pages, &one.peakKiB, &one.hash) == 5;
+}
+
+// The medians of `runs` runs of a case after one warm-up run.
 bool MeasureCase(const std::string& self, const WholeJobCase& c, const std::string& image, bool rotated,
-                 int runs, Figures& f) {
-    std::vector<double> times;
+                 const Paper& paper, int runs, Figures& f) {
+    std::vector<double> walls, insides;
     for (int i = 0; i <= runs; ++i) {
-        std::string text;
-        double wall = 0;
-        uint64_t childPeak = 0;
-        if (!Spawn({self, "--run", c.name, image, rotated ? "1" : "0"}, &text, wall, childPeak)) return false;
-        // The figures are the run's last line: a composer may print
-        // diagnostics of its own before them (the FAX composer's band lines).
-        const size_t end = text.find_last_not_of('\n');
-        const size_t last = end == std::string::npos ? 0 : text.find_last_of('\n', end);
-        const std::string figures = last == std::string::npos ? text : text.substr(last + 1);
         Figures one;
-        if (std::sscanf(figures.c_str(), "%lf %" SCNu64 " %u %" SCNu64, &one.ms, &one.bytes, &one.pages,
-                        &one.peakKiB) != 4) {
-            return false;
+        if (!SpawnCase(self, c, image, rotated, paper, false, one)) return false;
+        if (i > 0) {
+            walls.push_back(one.wallMs);
+            insides.push_back(one.insideMs);
         }
-        if (i > 0) times.push_back(one.ms);
         f.bytes = one.bytes;
         f.pages = one.pages;
         f.peakKiB = std::max(f.peakKiB, one.peakKiB);
     }
-    f.ms = Median(times);
+    f.wallMs = Median(walls);
+    f.insideMs = Median(insides);
     return true;
 }
 
-// Ghostscript rendering the JPEG to A4 on `device` at `resolution`: median
-// wall time, output bytes and the child's peak memory. False when gs is
-// missing or fails.
-bool MeasureGhostscript(const std::string& device, const std::string& resolution, const std::string& image,
+// Splits space-separated arguments.
+std::vector<std::string> Words(const char* text) {
+    std::vector<std::string> out;
+    std::string word;
+    for (const char* p = text; *p != 0; ++p) {
+        if (*p != ' ') {
+            word += *p;
+        } else if (!word.empty()) {
+            out.push_back(word);
+            word.clear();
+        }
+    }
+    if (!word.empty()) out.push_back(word);
+    return out;
+}
+
+// Ghostscript placing the JPEG, fit to the paper as viewjpeg.ps does, on
+// the peer's device: upright, or turned a quarter (the picture's x axis up
+// the page) as our rotated jobs place it. The warm-up run writes a file,
+// for the output's size; the timed runs write to /dev/null, or, for the
+// TIFF devices, which must seek in their output, to a file in /dev/shm (in
+// memory) that is removed after each run. Median wall time of the whole
+// process and its peak memory; false when gs is missing or fails.
+bool MeasureGhostscript(const GsPeer& peer, const std::string& image, bool rotated, const Paper& paper,
                         int runs, Figures& f) {
-    const std::string out = TempBase() + "/bench_whole_job_gs_" + std::to_string(getpid()) + ".out";
+    const std::string file = TempBase() + "/bench_whole_job_gs_" + std::to_string(getpid()) + ".out";
+    const bool seeks = std::strstr(peer.args, "-sDEVICE=tiff") != nullptr;
+    const std::string memoryFile =
+        std::string(access("/dev/shm", W_OK) == 0 ? "/dev/shm" : TempBase().c_str()) +
+        "/bench_whole_job_gs_" + std::to_string(getpid()) + ".tif";
+    const std::string discard = seeks ? memoryFile : std::string("/dev/null");
+    const std::string place = "(" + image + ") viewJPEG";
+    const std::string ps =
+        rotated ? "90 rotate 0 currentpagedevice /PageSize get 0 get neg translate " + place + " showpage"
+                : place + " showpage";
+    std::vector<double> times;
+    for (int i = 0; i <= runs; ++i) {
+        std::vector<std::string> args = {"gs", "-q", "-dNOPAUSE", "-dBATCH", "-dNOSAFER"};
+        for (const std::string& w : Words(peer.args)) args.push_back(w);
+        args.push_back(std::string("-r") + peer.resolution);
+        args.push_back(std::string("-sPAPERSIZE=") + paper.gsPaper);
+        args.push_back("-dFIXEDMEDIA");
+        args.push_back("-sOutputFile=" + (i == 0 ? file : discard));
+        args.insert(args.end(), {"viewjpeg.ps", "-c", ps});
+        double wall = 0;
+        uint64_t peak = 0;
+        const bool ran = Spawn(args, nullptr, wall, peak);
+        if (seeks) std::remove(memoryFile.c_str());
+        if (!ran) {
+            std::remove(file.c_str());
+            return false;
+        }
+        if (i == 0) {
+            struct stat st {};
+            f.bytes = stat(file.c_str(), &st) == 0 ? static_cast<uint64_t>(st.st_size) : 0;
+            std::remove(file.c_str());
+        } else {
+            times.push_back(wall);
+        }
+        f.peakKiB = std::max(f.peakKiB, peak);
+    }
+    f.wallMs = Median(times);
+    return true;
+}
+
+// The median wall time of `runs` runs of a process after a warm-up run; 0
+// when it fails.
+double MeasureProcess(const std::vector<std::string>& args, int runs, uint64_t* peakKiB = nullptr) {
     std::vector<double> times;
     for (int i = 0; i <= runs; ++i) {
         double wall = 0;
         uint64_t peak = 0;
-        std::string ps = "(" + image + ") viewJPEG showpage";
-        if (!Spawn({"gs", "-q", "-dNOPAUSE", "-dBATCH", "-dNOSAFER", "-sDEVICE=" + device, "-r" + resolution,
-                    "-sPAPERSIZE=a4", "-sOutputFile=" + out, "viewjpeg.ps", "-c", ps},
-                   nullptr, wall, peak)) {
-            std::remove(out.c_str());
-            return false;
-        }
+        std::string text;
+        if (!Spawn(args, &text, wall, peak)) return 0;
         if (i > 0) times.push_back(wall);
-        f.peakKiB = std::max(f.peakKiB, peak);
-    }
-    struct stat st {};
-    f.bytes = stat(out.c_str(), &st) == 0 ? static_cast<uint64_t>(st.st_size) : 0;
-    std::remove(out.c_str());
-    f.ms = Median(times);
-    return true;
-}
-
-// Reading the file in the 10240-byte blocks direct print copies it in.
-double MeasureFileCopy(const std::string& image, int runs) {
-    std::vector<double> times;
-    std::vector<char> block(10240);
-    for (int i = 0; i <= runs; ++i) {
-        const auto t0 = std::chrono::steady_clock::now();
-        FILE* f = std::fopen(image.c_str(), "rb");
-        if (f == nullptr) return 0;
-        volatile size_t total = 0;
-        size_t n;
-        while ((n = std::fread(block.data(), 1, block.size(), f)) > 0) total = total + n;
-        std::fclose(f);
-        if (i > 0) times.push_back(MsSince(t0));
+        if (peakKiB != nullptr) *peakKiB = std::max(*peakKiB, peak);
     }
     return Median(times);
 }
@@ -265,97 +366,187 @@ bool MakeTextPage(const std::string& path) {
     });
 }
 
-// One table: every case (or those named) on `image`, beside Ghostscript
-// for a JPEG. Answers the number of runs that failed.
-int PrintTable(const std::string& self, const std::string& image, const std::vector<std::string>& only,
-               int runs, bool withGs) {
-    int failures = 0;
-    withGs = withGs && vpc_bench::IsJPEG(image);
-    std::printf("input %s, memory limit %u bytes, median of %d runs after a warm-up run\n", image.c_str(),
-                kMemoryLimit, runs);
-    std::printf("%-34s %-9s %10s %12s %6s %9s  %-10s %10s %7s\n", "composer", "rotation", "ms", "bytes",
-                "pages", "peak MiB", "gs device", "gs ms", "ratio");
-    std::printf("%-34s %-9s %10.1f\n", "file copy (floor)", "-", MeasureFileCopy(image, runs));
+struct TableOptions {
+    std::vector<std::string> only;
+    int runs = 3;
+    bool withGs = true;
+    const Paper* paper = nullptr;
+};
 
+// Whether the system prints the case on the paper.
+bool PrintsOn(const WholeJobCase& c, const Paper& paper) {
+    if (c.papers == nullptr) return true;
+    const std::vector<std::string> names = Words(c.papers);
+    return std::find(names.begin(), names.end(), paper.name) != names.end();
+}
+
+// Our wall time over another's, or "-".
+std::string Ratio(double ours, double theirs) {
+    if (ours <= 0 || theirs <= 0) return "-";
+    char text[32];
+    std::snprintf(text, sizeof text, "%.2f", ours / theirs);
+    return text;
+}
+
+// One table: every case (or those named) on `image`, beside Ghostscript
+// and the plain decode for a JPEG. Answers the number of runs that failed.
+int PrintTable(const std::string& self, const std::string& image, const TableOptions& o) {
+    int failures = 0;
+    const bool jpeg = vpc_bench::IsJPEG(image);
+    const bool withGs = o.withGs && jpeg;
+    const Paper& paper = *o.paper;
+    std::printf("input %s, paper %s, memory limit %u bytes, median of %d runs after a warm-up run\n",
+                image.c_str(), paper.name, kMemoryLimit, o.runs);
+    std::printf(
+        "wall: the whole process, start to exit, output discarded (ours into a counting stream, "
+        "Ghostscript's to /dev/null, a TIFF device's to a file in /dev/shm); inside: our job inside "
+        "its process\n");
+
+    // The floors: the plain decode and a copy of the file.
+    const std::string reader = self.substr(0, self.rfind('/') + 1) + "bench_image_reader";
+    uint64_t decodePeak = 0;
+    const double decodeMs =
+        jpeg ? MeasureProcess({reader, "--case", "plain", image}, o.runs, &decodePeak) : 0;
+    const double copyMs =
+        MeasureProcess({"dd", "if=" + image, "of=/dev/null", "bs=10240", "status=none"}, o.runs);
+
+    std::printf("%-33s %-8s %9s %9s %11s %5s %8s  %-14s %9s %6s  %-9s %9s %6s %8s\n", "composer", "rotation",
+                "wall ms", "inside ms", "bytes", "pages", "peak MiB", "peer", "peer ms", "ratio", "pass-thr.",
+                "ms", "ratio", "x decode");
     std::map<std::string, Figures> gsCache;
+    std::map<std::string, std::string> gsFailed;
+    auto gsFigures = [&](const GsPeer& peer, bool rotated, Figures& g) -> bool {
+        if (!withGs || peer.label == nullptr) return false;
+        const std::string key = std::string(peer.label) + (rotated ? " turned" : "");
+        auto it = gsCache.find(key);
+        if (it == gsCache.end()) {
+            if (gsFailed.count(key) != 0) return false;
+            Figures measured;
+            if (!MeasureGhostscript(peer, image, rotated, paper, o.runs, measured)) {
+                std::fprintf(stderr, "Ghostscript (%s) did not run; is it installed?\n", peer.args);
+                gsFailed[key] = peer.args;
+                return false;
+            }
+            it = gsCache.emplace(key, measured).first;
+        }
+        g = it->second;
+        return true;
+    };
     for (const WholeJobCase& c : WholeJobCases()) {
-        if (!only.empty() && std::find(only.begin(), only.end(), c.name) == only.end()) continue;
-        Figures gs;
-        bool haveGs = false;
-        if (withGs && c.gsDevice != nullptr) {
-            const std::string key = std::string(c.gsDevice) + "@" + c.gsResolution;
-            auto it = gsCache.find(key);
-            if (it == gsCache.end()) {
-                Figures g;
-                if (MeasureGhostscript(c.gsDevice, c.gsResolution, image, runs, g)) {
-                    it = gsCache.emplace(key, g).first;
-                } else {
-                    std::fprintf(stderr, "Ghostscript (%s) did not run; is it installed?\n", c.gsDevice);
-                }
-            }
-            if (it != gsCache.end()) {
-                gs = it->second;
-                haveGs = true;
-            }
+        if (!o.only.empty() && std::find(o.only.begin(), o.only.end(), c.name) == o.only.end()) continue;
+        if (!PrintsOn(c, paper)) {
+            std::printf("%-33s %-8s not printed on %s\n", c.label, "-", paper.name);
+            continue;
         }
         for (int rot = 0; rot < (c.rotatable ? 2 : 1); ++rot) {
             Figures f;
             const char* rotation = rot != 0 ? "rotated" : "upright";
-            if (!MeasureCase(self, c, image, rot != 0, runs, f)) {
-                std::printf("%-34s %-9s failed\n", c.label, rotation);
+            if (!MeasureCase(self, c, image, rot != 0, paper, o.runs, f)) {
+                std::printf("%-33s %-8s failed\n", c.label, rotation);
                 ++failures;
                 continue;
             }
-            std::printf("%-34s %-9s %10.1f %12" PRIu64 " %6u %9.1f", c.label, rotation, f.ms, f.bytes,
-                        f.pages, f.peakKiB / 1024.0);
-            if (haveGs) {
-                std::printf("  %-10s %10.1f %7.2f", c.gsDevice, gs.ms, gs.ms > 0 ? f.ms / gs.ms : 0.0);
-            }
-            std::printf("\n");
+            Figures peer, pass;
+            const bool havePeer = gsFigures(c.peer, rot != 0, peer);
+            const bool havePass = gsFigures(c.passThrough, rot != 0, pass);
+            char peerMs[32] = "-", passMs[32] = "-";
+            if (havePeer) std::snprintf(peerMs, sizeof peerMs, "%.1f", peer.wallMs);
+            if (havePass) std::snprintf(passMs, sizeof passMs, "%.1f", pass.wallMs);
+            std::printf(
+                "%-33s %-8s %9.1f %9.1f %11" PRIu64 " %5u %8.1f  %-14s %9s %6s  %-9s %9s %6s %8s\n", c.label,
+                rotation, f.wallMs, f.insideMs, f.bytes, f.pages, f.peakKiB / 1024.0,
+                havePeer ? c.peer.label : "-", peerMs, havePeer ? Ratio(f.wallMs, peer.wallMs).c_str() : "-",
+                havePass ? c.passThrough.label : "-", passMs,
+                havePass ? Ratio(f.wallMs, pass.wallMs).c_str() : "-", Ratio(f.wallMs, decodeMs).c_str());
         }
     }
+    std::printf("%-33s %-8s %9.1f %9s %11s %5s %8.1f\n", "floor: plain libjpeg-turbo decode", "-", decodeMs,
+                "-", "-", "-", decodePeak / 1024.0);
+    std::printf("%-33s %-8s %9.1f\n", "floor: file copy (dd bs=10240)", "-", copyMs);
     if (!gsCache.empty()) {
-        std::printf("\nGhostscript alone:\n");
+        std::printf("Ghostscript alone (-sPAPERSIZE=%s, placing the JPEG with viewjpeg.ps):\n",
+                    paper.gsPaper);
         for (const auto& [key, g] : gsCache) {
-            std::printf("  %-22s %10.1f ms %12" PRIu64 " bytes %9.1f peak MiB\n", key.c_str(), g.ms, g.bytes,
-                        g.peakKiB / 1024.0);
+            std::printf("  %-22s %10.1f ms %12" PRIu64 " bytes %9.1f peak MiB\n", key.c_str(), g.wallMs,
+                        g.bytes, g.peakKiB / 1024.0);
+        }
+    }
+    std::printf("\n");
+    return failures;
+}
+
+// --hash: every case once, upright and rotated, with the hash of its output.
+int PrintHashes(const std::string& self, const std::string& image, const std::string& imageName,
+                const TableOptions& o) {
+    int failures = 0;
+    for (const WholeJobCase& c : WholeJobCases()) {
+        if (!o.only.empty() && std::find(o.only.begin(), o.only.end(), c.name) == o.only.end()) continue;
+        if (!PrintsOn(c, *o.paper)) continue;
+        for (int rot = 0; rot < (c.rotatable ? 2 : 1); ++rot) {
+            Figures f;
+            const char* rotation = rot != 0 ? "rotated" : "upright";
+            if (!SpawnCase(self, c, image, rot != 0, *o.paper, true, f)) {
+                std::printf("%-6s %-6s %-20s %-8s failed\n", o.paper->name, imageName.c_str(), c.name,
+                            rotation);
+                ++failures;
+                continue;
+            }
+            std::printf("%-6s %-6s %-20s %-8s %11" PRIu64 " %016" PRIx64 "\n", o.paper->name,
+                        imageName.c_str(), c.name, rotation, f.bytes, f.hash);
         }
     }
     return failures;
 }
 
+const char kUsage[] =
+    "usage: %s [--image file]... [--paper A5|A4|A3|Letter] [--runs N] [--case NAME]... [--no-gs] [--hash]"
+    " | --list | --make-text page.jpg\n";
+
 }  // namespace
 
 int main(int argc, char** argv) {
-    if (argc == 5 && std::strcmp(argv[1], "--run") == 0) return RunOne(argv[2], argv[3], argv[4][0] == '1');
+    if (argc == 7 && std::strcmp(argv[1], "--run") == 0)
+        return RunOne(argv[2], argv[3], argv[4][0] == '1', argv[5], argv[6][0] == '1');
+    if (argc == 3 && std::strcmp(argv[1], "--make-text") == 0) return MakeTextPage(argv[2]) ? 0 : 1;
 
     std::vector<std::string> images;
-    std::vector<std::string> only;
-    int runs = 3;
-    bool withGs = true;
+    TableOptions o;
+    o.paper = FindPaper("A4");
+    bool hashes = false;
     for (int i = 1; i < argc; ++i) {
         const std::string a = argv[i];
         if (a == "--list") {
-            for (const WholeJobCase& c : WholeJobCases()) std::printf("%-28s %s\n", c.name, c.label);
+            for (const WholeJobCase& c : WholeJobCases()) {
+                std::printf("%-20s %-33s peer %-14s pass-through %s\n", c.name, c.label,
+                            c.peer.label != nullptr ? c.peer.label : "-",
+                            c.passThrough.label != nullptr ? c.passThrough.label : "-");
+            }
             return 0;
         } else if (a == "--image" && i + 1 < argc) {
             images.push_back(argv[++i]);
+        } else if (a == "--paper" && i + 1 < argc) {
+            o.paper = FindPaper(argv[++i]);
+            if (o.paper == nullptr) {
+                std::fprintf(stderr, "unknown paper %s (A5, A4, A3 or Letter)\n", argv[i]);
+                return 2;
+            }
         } else if (a == "--runs" && i + 1 < argc) {
-            runs = std::max(1, std::atoi(argv[++i]));
+            o.runs = std::max(1, std::atoi(argv[++i]));
         } else if (a == "--case" && i + 1 < argc) {
-            only.push_back(argv[++i]);
+            o.only.push_back(argv[++i]);
         } else if (a == "--no-gs") {
-            withGs = false;
+            o.withGs = false;
+        } else if (a == "--hash") {
+            hashes = true;
         } else {
-            std::fprintf(stderr,
-                         "usage: %s [--image file]... [--runs N] [--case NAME]... [--no-gs] | --list\n",
-                         argv[0]);
+            std::fprintf(stderr, kUsage, argv[0]);
             return 2;
         }
     }
     const std::string self = SelfPath();
     if (self.empty()) return 1;
     std::vector<std::string> generated;
+    std::vector<std::string> names;
     if (images.empty()) {
         const std::string base = TempBase() + "/bench_whole_job_" + std::to_string(getpid());
         const std::string photo = base + "_photo.jpg", text = base + "_text.jpg";
@@ -374,10 +565,15 @@ int main(int argc, char** argv) {
         }
         generated.push_back(text);
         images = generated;
+        names = {"photo", "text"};
+    } else {
+        for (size_t i = 0; i < images.size(); ++i) names.push_back("image" + std::to_string(i + 1));
     }
 
     int failures = 0;
-    for (const std::string& image : images) failures += PrintTable(self, image, only, runs, withGs);
+    for (size_t i = 0; i < images.size(); ++i) {
+        failures += hashes ? PrintHashes(self, images[i], names[i], o) : PrintTable(self, images[i], o);
+    }
     for (const std::string& path : generated) std::remove(path.c_str());
     return failures == 0 ? 0 : 1;
 }

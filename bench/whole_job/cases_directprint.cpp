@@ -13,13 +13,13 @@ using VelmoraPDLComposer::Common::Util::VPC_String;
 using VelmoraPDLComposer::PageData::DirectPrintDoc;
 
 bool MakeDirectPrint(const WholeJobInput& input, PrintOptionSet& options, DocumentSet& documents) {
-    AddA4Options(options, PDLType::PDLTYPE_DIRECTPRINT, 600, true, input);
+    AddPageOptions(options, PDLType::PDLTYPE_DIRECTPRINT, 600, true, input);
     return documents.Add(
         DirectPrintDoc(VPC_String(input.imagePath.c_str()), DirectPrintDoc::DIRECTPRINT_TYPE_JPEG, 1, 1));
 }
 
-WholeJobCaseRegistrar directPrint({"direct-print", "direct print (pass-through)", nullptr, nullptr, false,
-                                   MakeDirectPrint});
+WholeJobCaseRegistrar directPrint(
+    {"direct-print", "direct print (pass-through)", {}, {}, false, MakeDirectPrint});
 
 }  // namespace
 }  // namespace vpc_bench

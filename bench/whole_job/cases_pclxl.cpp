@@ -1,8 +1,13 @@
-// PCL XL jobs of the photo, fit to A4 at 600 dpi, one per compression type:
-// delta-row and run-length bands (the targets: at most half of Ghostscript's
-// pxlcolor time unrotated), JPEG bands, and the whole-image JPEG, which for
-// a JPEG file is the file passed through (the target: at most twice the
-// time of copying the file).
+// PCL XL jobs of the photo, fit to the page at 600 dpi, one per compression
+// type: delta-row and run-length bands, JPEG bands, and the whole-image
+// JPEG, which for a JPEG file is the file passed through.
+//
+// Ghostscript's pxlcolor does not rasterise a placed photo: it sends the
+// source image as it is (run-length coded, the same bytes on any paper), so
+// it stands beside every row as a pass-through. The rasterising peers are
+// a 24-bit RGB raster of the page: PackBits-coded TIFF for the delta-row
+// and run-length bands, a JPEG of the page for the JPEG bands. The
+// whole-image JPEG is a pass-through itself and has pxlcolor as its peer.
 #include "bench/whole_job/WholeJobCase.h"
 #include "composer/options/PDLTypeInfos.h"
 #include "composer/options/PrintOptionAttributes.h"
@@ -14,7 +19,7 @@ using namespace VelmoraPDLComposer::PrintOptionAttribute;
 
 bool MakePclxl(const WholeJobInput& input, PrintOptionSet& options, DocumentSet& documents,
                PCL6TypeInfo::Enum_CompressionType compression) {
-    AddA4Options(options, PDLType::PDLTYPE_PCL6, 600, true, input);
+    AddPageOptions(options, PDLType::PDLTYPE_PCL6, 600, true, input);
     return options.Add(PDLType(PDLType::PDLTYPE_PCL6, PCL6TypeInfo(compression))) &&
            AddImagePage(documents, input.imagePath);
 }
@@ -32,12 +37,17 @@ bool MakeRle(const WholeJobInput& input, PrintOptionSet& options, DocumentSet& d
     return MakePclxl(input, options, documents, PCL6TypeInfo::COMPRESSIONTYPE_RLE);
 }
 
-WholeJobCaseRegistrar deltaRow({"pclxl-deltarow", "PCL XL delta row", "pxlcolor", "600", true, MakeDeltaRow});
-WholeJobCaseRegistrar jpegBands({"pclxl-jpeg-bands", "PCL XL JPEG bands", "pxlcolor", "600", true,
+constexpr GsPeer kPxlcolor{"pxlcolor", "-sDEVICE=pxlcolor", "600"};
+constexpr GsPeer kRgbRaster{"tiff24nc pack", "-sDEVICE=tiff24nc -sCompression=pack", "600"};
+constexpr GsPeer kJpegRaster{"jpeg", "-sDEVICE=jpeg", "600"};
+
+WholeJobCaseRegistrar deltaRow({"pclxl-deltarow", "PCL XL delta row", kRgbRaster, kPxlcolor, true,
+                                MakeDeltaRow});
+WholeJobCaseRegistrar jpegBands({"pclxl-jpeg-bands", "PCL XL JPEG bands", kJpegRaster, kPxlcolor, true,
                                  MakeJpegBands});
-WholeJobCaseRegistrar jpegImage({"pclxl-jpeg-image", "PCL XL whole JPEG (pass-through)", "pxlcolor", "600",
-                                 true, MakeJpegImage});
-WholeJobCaseRegistrar rle({"pclxl-rle", "PCL XL RLE", "pxlcolor", "600", true, MakeRle});
+WholeJobCaseRegistrar jpegImage(
+    {"pclxl-jpeg-image", "PCL XL whole JPEG (pass-through)", {}, kPxlcolor, true, MakeJpegImage});
+WholeJobCaseRegistrar rle({"pclxl-rle", "PCL XL RLE", kRgbRaster, kPxlcolor, true, MakeRle});
 
 }  // namespace
 }  // namespace vpc_bench

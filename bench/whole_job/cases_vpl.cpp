@@ -1,7 +1,9 @@
 // VPL jobs of the photo at 600 dpi with the stand-in colour tables of
-// samples/colour: version 2 with JBIG packets in colour (beside
-// Ghostscript's pxlcolor) and version 3 with LZW in monochrome (beside
-// ljet4).
+// samples/colour: version 2 with JBIG packets in colour and version 3 with
+// LZW in monochrome. Beside them Ghostscript's devices that rasterise the
+// page into the same planes: four 1-bit planes, halftoned and compressed
+// (pcl3 in its CMYK model, nearer than bitcmyk, which writes the planes
+// uncoded), and one 1-bit black plane (ljet4).
 #include <unistd.h>
 
 #include <string>
@@ -27,7 +29,7 @@ bool MakeVpl(const WholeJobInput& input, PrintOptionSet& options, DocumentSet& d
              int version, int compression) {
     const std::string tables = StandInColourTables();
     if (tables.empty() || access(tables.c_str(), R_OK) != 0) return false;
-    AddA4Options(options, PDLType::PDLTYPE_VPL, 600, colour, input);
+    AddPageOptions(options, PDLType::PDLTYPE_VPL, 600, colour, input);
     options.Add(PDLType(PDLType::PDLTYPE_VPL, VPLTypeInfo(tables.c_str(), version, compression, 0)));
     return AddImagePage(documents, input.imagePath);
 }
@@ -42,9 +44,14 @@ bool MakeVplLzwMono(const WholeJobInput& input, PrintOptionSet& options, Documen
                    VPLTypeInfo::COMPRESSIONTYPE_LZW);
 }
 
-WholeJobCaseRegistrar vplJbigColour({"vpl-v2-jbig-colour", "VPL 2 JBIG colour", "pxlcolor", "600", true,
+WholeJobCaseRegistrar vplJbigColour({"vpl-v2-jbig-colour",
+                                     "VPL 2 JBIG colour",
+                                     {"pcl3 CMYK", "-sDEVICE=pcl3 -sColourModel=CMYK", "600"},
+                                     {},
+                                     true,
                                      MakeVplJbigColour});
-WholeJobCaseRegistrar vplLzwMono({"vpl-v3-lzw-mono", "VPL 3 LZW mono", "ljet4", "600", true, MakeVplLzwMono});
+WholeJobCaseRegistrar vplLzwMono(
+    {"vpl-v3-lzw-mono", "VPL 3 LZW mono", {"ljet4", "-sDEVICE=ljet4", "600"}, {}, true, MakeVplLzwMono});
 
 }  // namespace
 }  // namespace vpc_bench

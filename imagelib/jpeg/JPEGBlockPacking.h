@@ -27,4 +27,18 @@ size_t PackBlocks(const uint8_t* in, size_t blocks, uint8_t* out);
 // written, when the bytes are not exactly `blocks` packed blocks.
 bool UnpackBlocks(const uint8_t* in, size_t size, size_t blocks, uint8_t* out);
 
+// The same with the words of each mask counted by PortableWordCount: the
+// form UnpackBlocks takes where the processor has no population count, and
+// the twin the tests compare it with.
+bool UnpackBlocksPortable(const uint8_t* in, size_t size, size_t blocks, uint8_t* out);
+
+// The bits set in `mask`, with shifts and masks.
+constexpr unsigned PortableWordCount(uint16_t mask) {
+    unsigned v = mask;
+    v = v - ((v >> 1) & 0x5555u);
+    v = (v & 0x3333u) + ((v >> 2) & 0x3333u);
+    v = (v + (v >> 4)) & 0x0F0Fu;
+    return (v + (v >> 8)) & 0x1Fu;
+}
+
 }  // namespace LumImgLib

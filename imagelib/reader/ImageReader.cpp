@@ -56,6 +56,39 @@ void FreeBuffer(std::vector<uint8_t>& buffer) {
     std::vector<uint8_t>().swap(buffer);
 }
 
+// Spreads `rows` rows of `width` gray samples, `grayStride` apart at the
+// start of `buffer`, into rows of three equal samples `stride` apart, in
+// place: from the last row and its last samples back, each block of gray
+// samples read before its pixels are written, so that no gray sample is
+// overwritten before it is read (a pixel is never written below its own
+// gray sample, as grayStride <= stride). Inside a block the pixels are
+// written forwards as four equal bytes, the fourth being the next pixel's
+// first and written again by it; the block's last pixel is written as
+// three, so that nothing of the next block or row is touched.
+void SpreadGrayRows(uint8_t* buffer, uint32_t width, uint32_t rows, size_t grayStride, size_t stride) {
+    constexpr uint32_t kBlock = 16;
+    for (uint32_t r = rows; r-- > 0;) {
+        const uint8_t* gray = buffer + r * grayStride;
+        uint8_t* out = buffer + r * stride;
+        uint32_t x = width;
+        for (; x >= kBlock; x -= kBlock) {
+            uint8_t block[kBlock];
+            std::memcpy(block, gray + x - kBlock, kBlock);
+            uint8_t* o = out + size_t(x - kBlock) * 3;
+#pragma GCC unroll 16
+            for (uint32_t i = 0; i + 1 < kBlock; ++i) {
+                const uint32_t four = block[i] * 0x01010101u;
+                std::memcpy(o + 3 * i, &four, 4);
+            }
+            o[3 * (kBlock - 1)] = o[3 * (kBlock - 1) + 1] = o[3 * (kBlock - 1) + 2] = block[kBlock - 1];
+        }
+        while (x-- > 0) {
+            const uint8_t v = gray[x];
+            out[3 * size_t(x)] = out[3 * size_t(x) + 1] = out[3 * size_t(x) + 2] = v;
+        }
+    }
+}
+
 // Reads until `length` bytes are in or the stream ends, in pieces that fit
 // the stream's 32-bit lengths.
 bool ReadBytes(IOStream& stream, uint8_t* buffer, uint64_t length, uint64_t& bytesRead) {
@@ -107,7 +140,8 @@ ImageReader::ImageReader(const SharedPtr<IOStream>& stream, const SharedPtr<Imag
       decoderNeedsRestart(false),
       cacheFirst(0),
       cacheRows(0),
-      rotatedRowsDone(0) {}
+      rotatedRowsDone(0),
+      scaleAsGray(false) {}
 
 ImageReader::~ImageReader() {
     finish();
@@ -262,7 +296,8 @@ void ImageReader::getRotatedDimensions(uint32_t& width, uint32_t& height) const 
 ImageInfo ImageReader::getDestImageInfo() const {
     if (!decoder) return ImageInfo();
     const ImageInfo& image = decoder->getDestImageInfo();
-    ImageInfo dest(static_cast<const ImageFormat&>(image), 0, 0, image.xResolution, image.yResolution);
+    ImageInfo dest(scaleAsGray ? spreadFormat : static_cast<const ImageFormat&>(image), 0, 0,
+                   image.xResolution, image.yResolution);
     getRotatedDimensions(dest.width, dest.height);
     if (scaleSet) {
         dest.width = scaleWidth;
@@ -321,6 +356,35 @@ Status ImageReader::readDecoderRows(uint8_t* target, uint32_t rows, uint32_t x, 
     return got < rows ? StatusUnknownError : StatusOk;
 }
 
+// Decides, while the decoder can still take another format, whether a gray
+// source is scaled as gray (see scaleAsGray).
+void ImageReader::chooseGrayScaling() {
+    if (scaleAsGray || !scaleSet || decoder->getState() != ImageDecoder::StateInitialized) return;
+    const ImageInfo source = decoder->getSourceImageInfo();
+    const ImageInfo dest = decoder->getDestImageInfo();
+    if (source.colorSpace != ColorSpaceGray || source.bitsPerChannel != 8) return;
+    if ((dest.colorSpace != ColorSpaceRGB && dest.colorSpace != ColorSpaceBGR) || dest.bitsPerChannel != 8)
+        return;
+    if (dynamic_cast<BilinearScaler*>(scaler.get()) == nullptr) return;
+    const ImageFormat asked = dest;
+    if (decoder->setDestImageFormat(ImageFormat(ColorSpaceGray, 8, asked.rowAlignment)) != StatusOk) return;
+    scaleAsGray = true;
+    spreadFormat = asked;
+}
+
+// The scaler's rows, spread from gray into the destination format in
+// `dest` when the source is scaled as gray.
+bool ImageReader::scaleRows(const uint8_t* source, uint32_t m, uint32_t n, uint8_t* dest,
+                            uint32_t& produced) {
+    if (!scaler->scaleScanlines(source, m, n, dest, produced)) return false;
+    if (scaleAsGray) {
+        const uint32_t width = scaler->getDestWidth();
+        SpreadGrayRows(dest, width, produced, static_cast<size_t>(scaler->getFormat().rowBytes(width)),
+                       static_cast<size_t>(spreadFormat.rowBytes(width)));
+    }
+    return true;
+}
+
 void ImageReader::clearBuffers() {
     FreeBuffer(scaleBuffer);
     FreeBuffer(rotateBuffer);
@@ -336,6 +400,7 @@ Status ImageReader::startReadScanlines() {
     uint32_t w, h;
     getRotatedDimensions(w, h);
     if (scaleSet && checkScaleSource(w, h) != StatusOk) return StatusMisuse;
+    chooseGrayScaling();
 
     // Every band of a rotation under "Reread input" walks the image again:
     // the decoder may keep what it decodes for the walks after the first.
@@ -479,7 +544,7 @@ Status ImageReader::readStep(uint8_t* dest, uint32_t n, uint32_t& produced) {
         return StatusOk;
     }
     if (got < m) return StatusUnknownError;
-    if (!scaler->scaleScanlines(RowsOf(scaleBuffer), m, n, dest, produced)) return StatusUnknownError;
+    if (!scaleRows(RowsOf(scaleBuffer), m, n, dest, produced)) return StatusUnknownError;
     return StatusOk;
 }
 
@@ -556,8 +621,7 @@ Status ImageReader::readStepFromCache(uint8_t* dest, uint32_t n, uint64_t rowByt
         }
         const uint32_t m = scaler->getSourceScanlinesNeeded(lo);
         uint32_t made = 0;
-        if (!scaler->scaleScanlines(RowsOf(rotatedCache) + static_cast<size_t>(cacheFirst * rowBytes), m, lo,
-                                    out, made)) {
+        if (!scaleRows(RowsOf(rotatedCache) + static_cast<size_t>(cacheFirst * rowBytes), m, lo, out, made)) {
             return StatusUnknownError;
         }
         cacheFirst += m;
@@ -657,6 +721,7 @@ Status ImageReader::getWholeImage(const SharedPtr<IOStream>& stream) {
 
     const Window window = getFixedCropWindow();
     if (scaleSet && checkScaleSource(window.width, window.height) != StatusOk) return StatusMisuse;
+    chooseGrayScaling();
     Status status = restartDecoderAtWindow(0);
     if (status != StatusOk) return fail(status);
     decoderNeedsRestart = false;
@@ -681,8 +746,10 @@ Status ImageReader::getWholeImage(const SharedPtr<IOStream>& stream) {
         band = GetBufferNumScanlines(workingBudget, Clamp32(sourceRowBytes), window.height);
     }
 
-    StreamingRotater streamRotater(format, targetWidth, targetHeight, rotation, stream);
-    const uint64_t targetRowBytes = format.rowBytes(targetWidth);
+    // Scaled as gray, the rows are spread before they are turned.
+    const ImageFormat targetFormat = scaleAsGray ? spreadFormat : format;
+    StreamingRotater streamRotater(targetFormat, targetWidth, targetHeight, rotation, stream);
+    const uint64_t targetRowBytes = targetFormat.rowBytes(targetWidth);
     for (uint32_t done = 0; done < targetHeight;) {
         const uint32_t rows = std::min(band, targetHeight - done);
         status = SizeBuffer(rotateBuffer, rows, targetRowBytes);
@@ -694,7 +761,7 @@ Status ImageReader::getWholeImage(const SharedPtr<IOStream>& stream) {
                 status = readDecoderRows(RowsOf(scaleBuffer), m, window.x, window.width);
             if (status != StatusOk) return fail(status);
             uint32_t produced = 0;
-            if (!scaler->scaleScanlines(RowsOf(scaleBuffer), m, rows, RowsOf(rotateBuffer), produced) ||
+            if (!scaleRows(RowsOf(scaleBuffer), m, rows, RowsOf(rotateBuffer), produced) ||
                 produced != rows) {
                 return fail(StatusUnknownError);
             }

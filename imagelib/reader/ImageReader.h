@@ -185,6 +185,9 @@ class ImageReader {
                              uint32_t& produced);
     Status restartDecoderAtWindow(uint32_t extraRowsToPass);
     Status readDecoderRows(uint8_t* target, uint32_t rows, uint32_t x, uint32_t columns);
+    void chooseGrayScaling();
+    bool scaleRows(const uint8_t* source, uint32_t sourceRows, uint32_t destRows, uint8_t* dest,
+                   uint32_t& produced);
     void clearBuffers();
     void getRotatedDimensions(uint32_t& width, uint32_t& height) const;
     bool isRotated() const { return rotation != Rotation0; }
@@ -222,6 +225,15 @@ class ImageReader {
     uint32_t cacheFirst;       // first undelivered row in rotatedCache
     uint32_t cacheRows;        // undelivered rows from cacheFirst on
     uint32_t rotatedRowsDone;  // rotated rows made by walks since the start
+    // An 8-bit gray source scaled by the bilinear scaler into RGB or BGR
+    // rows is decoded, turned and scaled as gray, one channel instead of
+    // three, and each scaled row is spread into the destination format
+    // afterwards. The bytes are those of scaling the spread rows: every
+    // channel of a spread pixel holds the gray value, and the scaler
+    // treats each channel alike. Chosen when the decoder first starts;
+    // `spreadFormat` is then the destination format asked for.
+    bool scaleAsGray;
+    ImageFormat spreadFormat;
 };
 
 // "Disabled", "Temporary stream", "Reread input"; "Undefined" for any other value.

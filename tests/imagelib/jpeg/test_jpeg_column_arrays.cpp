@@ -64,6 +64,37 @@ TEST(JPEGBlockPacking, BlocksComeBackAsTheyWentAndTakeTheirWordsOnly) {
     EXPECT_FALSE(UnpackBlocks(packed.data(), size, 49, back.data()));
 }
 
+// The unpacking counts each mask's words with the processor's population
+// count where it has one: it must agree with its portable twin on every
+// mask, and on streams both sound and cut short or overlong, arbitrary
+// masks included.
+TEST(JPEGBlockPacking, TheInstructionAndThePortableCountAgree) {
+    for (uint32_t mask = 0; mask <= 0xFFFF; ++mask) {
+        ASSERT_EQ(PortableWordCount(static_cast<uint16_t>(mask)), unsigned(__builtin_popcount(mask))) << mask;
+    }
+    uint32_t seed = 99;
+    for (uint32_t trial = 0; trial < 400; ++trial) {
+        const size_t blocks = 1 + trial % 23;
+        std::vector<uint8_t> packed(blocks * kMaxPackedBlockBytes + kPackingSlack);
+        size_t size = PackBlocks(Coefficients(1, blocks * kBlockBytes, trial).data(), blocks, packed.data());
+        if (trial % 4 == 1) {
+            // Arbitrary bytes: the masks say anything at all.
+            for (uint8_t& b : packed) b = uint8_t((seed = seed * 1664525u + 1013904223u) >> 24);
+            size = (seed >> 8) % (packed.size() - kPackingSlack + 1);
+        } else if (trial % 4 == 2) {
+            size -= std::min<size_t>(size, 1 + trial % 9);
+        }
+        std::vector<uint8_t> fast(blocks * kBlockBytes, 0xEE), portable(blocks * kBlockBytes, 0xEE);
+        const bool a = UnpackBlocks(packed.data(), size, blocks, fast.data());
+        const bool b = UnpackBlocksPortable(packed.data(), size, blocks, portable.data());
+        ASSERT_EQ(a, b) << trial;
+        ASSERT_TRUE(fast == portable) << trial;
+        if (trial % 4 == 0 || trial % 4 == 3) {
+            ASSERT_TRUE(a) << trial;
+        }
+    }
+}
+
 namespace {
 
 struct Layout {

@@ -1,6 +1,7 @@
 // Small image files made in memory with each format's own library (or, for
 // BMP, byte by byte), so the reader's tests need no stored samples.
-// Input pictures are RGB, 8 bits, rows of 3 x width bytes.
+// Input pictures are RGB, 8 bits, rows of 3 x width bytes (EncodeJPEG also
+// takes 8-bit gray, and writes a gray file of it).
 #pragma once
 
 #include <gif_lib.h>
@@ -34,8 +35,9 @@ inline std::vector<uint8_t> EncodeJPEG(const Picture& rgb, int quality = 90) {
     jpeg_mem_dest(&c, &out, &size);
     c.image_width = rgb.width;
     c.image_height = rgb.height;
-    c.input_components = 3;
-    c.in_color_space = JCS_RGB;
+    const bool gray = rgb.format.colorSpace == ColorSpaceGray;
+    c.input_components = gray ? 1 : 3;
+    c.in_color_space = gray ? JCS_GRAYSCALE : JCS_RGB;
     jpeg_set_defaults(&c);
     jpeg_set_quality(&c, quality, TRUE);
     jpeg_start_compress(&c, TRUE);

@@ -133,6 +133,87 @@ TEST_P(ReaderFormats, ProbedAndDeliveredCroppedRotatedScaledInEveryComposerForma
 INSTANTIATE_TEST_SUITE_P(Files, ReaderFormats, ::testing::ValuesIn(Cases()),
                          [](const ::testing::TestParamInfo<FormatCase>& info) { return info.param.name; });
 
+// libjpeg's own decode of a JPEG file into RGB rows.
+Picture LibjpegRGB(const std::vector<uint8_t>& file) {
+    jpeg_decompress_struct d{};
+    jpeg_error_mgr err{};
+    d.err = jpeg_std_error(&err);
+    jpeg_create_decompress(&d);
+    jpeg_mem_src(&d, file.data(), static_cast<unsigned long>(file.size()));
+    jpeg_read_header(&d, TRUE);
+    d.out_color_space = JCS_RGB;
+    jpeg_start_decompress(&d);
+    Picture p(ImageFormat(ColorSpaceRGB, 8, 1), d.output_width, d.output_height);
+    while (d.output_scanline < d.output_height) {
+        JSAMPROW row = &p.bytes[d.output_scanline * p.stride()];
+        jpeg_read_scanlines(&d, &row, 1);
+    }
+    jpeg_finish_decompress(&d);
+    jpeg_destroy_decompress(&d);
+    return p;
+}
+
+// A gray JPEG scaled into RGB or BGR is decoded and scaled as gray and
+// spread into three channels after the scaling: the bytes must be those of
+// libjpeg's RGB decode of the file, cropped, turned and scaled, on the
+// scanline path (both rotation policies, with and without a budget, a
+// reread stream for the turned reads) and the whole-image path.
+TEST(ReaderFormatsWitness, GrayJpegScaledIntoColourIsItsRgbDecodeScaled) {
+    constexpr uint32_t kGrayW = 83, kGrayH = 61;  // rows of several 16-pixel blocks and a rest
+    std::vector<uint8_t> file = EncodeJPEG(Pattern(ImageFormat(ColorSpaceGray, 8, 1), kGrayW, kGrayH));
+    const Picture rgb = LibjpegRGB(file);
+    const Window crop = {5, 3, kGrayW - 9, kGrayH - 4};
+    const struct {
+        Rotation rotation;
+        uint32_t w, h;
+    } shapes[] = {{Rotation0, 37, 29},
+                  {Rotation0, 150, 97},
+                  {Rotation90, 40, 61},
+                  {Rotation180, 71, 50},
+                  {Rotation270, 23, 19}};
+    for (const ImageFormat& dest : {ImageFormat(ColorSpaceRGB, 8, 4), ImageFormat(ColorSpaceBGR, 8, 1)}) {
+        for (const auto& s : shapes) {
+            for (uint32_t budget : {0u, 1500u}) {
+                for (int path = 0; path < 3; ++path) {  // reread input, temporary stream, whole image
+                    SCOPED_TRACE(std::string(ColorSpaceToString(dest.colorSpace)) + " rotation " +
+                                 std::to_string(s.rotation) + " " + std::to_string(s.w) + "x" +
+                                 std::to_string(s.h) + " budget " + std::to_string(budget) + " path " +
+                                 std::to_string(path));
+                    ImageReader reader(Over(file));
+                    ASSERT_EQ(reader.init(), StatusOk);
+                    ASSERT_EQ(reader.setDestImageFormat(dest), StatusOk);
+                    ASSERT_EQ(reader.setImageCrop(crop), StatusOk);
+                    ASSERT_EQ(reader.setRotation(s.rotation), StatusOk);
+                    ASSERT_EQ(reader.setScale(s.w, s.h), StatusOk);
+                    const bool tmp = path == 1;
+                    ASSERT_EQ(reader.setImageTransformationPolicy(
+                                  tmp ? ImageReader::ImageTransformationPolicyTmpStream
+                                      : ImageReader::ImageTransformationPolicyRereadInput,
+                                  tmp ? NewMemoryStream() : SharedPtr<IOStream>()),
+                              StatusOk);
+                    if (path == 0) {
+                        ASSERT_EQ(reader.setRereadTmpStream(NewMemoryStream()), StatusOk);
+                    }
+                    reader.workingBudget = budget;
+                    ASSERT_EQ(reader.setDecoderBufferMaxSize(budget), StatusOk);
+                    const ImageInfo info = reader.getDestImageInfo();
+                    EXPECT_EQ(info.colorSpace, dest.colorSpace);
+                    EXPECT_EQ(info.rowAlignment, dest.rowAlignment);
+                    if (path == 2) {
+                        EXPECT_EQ(WholeToStream(reader).pixels(),
+                                  ExpectedWhole(rgb, crop, s.rotation, true, s.w, s.h).pixels());
+                    } else {
+                        ASSERT_EQ(reader.startReadScanlines(), StatusOk);
+                        EXPECT_EQ(ReadAll(reader, 7).pixels(),
+                                  ExpectedScanlines(rgb, crop, s.rotation, true, s.w, s.h).pixels());
+                    }
+                    EXPECT_EQ(reader.getDestImageInfo().colorSpace, dest.colorSpace);
+                }
+            }
+        }
+    }
+}
+
 // The lossless files hold exactly the pictures they were made from.
 TEST(ReaderFormatsWitness, LosslessFilesDecodeToTheirPictures) {
     const Picture photo = Pattern(ImageFormat(ColorSpaceRGB, 8, 1), kW, kH);
