@@ -306,7 +306,7 @@ public final class SampleApp {
                     names.add(file.getName());
                     bytes += file.length();
                 }
-                into += " (" + String.join(", ", names) + ")";
+                if (!names.isEmpty()) into += " (" + String.join(", ", names) + ")";
             }
             out.println(String.format(Locale.ROOT, "  %s: %s into %s, %d bytes, %d %s, %.2f s%s", o.job.name, what,
                     into, bytes, o.pages, o.pages == 1 ? "page" : "pages", o.seconds,
